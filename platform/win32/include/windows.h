@@ -1,0 +1,7 @@
+// Umbrella header of the Win32 subset.
+#pragma once
+
+#include "WinTypes.h"
+#include "WinBase.h"
+#include "WinNls.h"
+#include "WinUser.h"
