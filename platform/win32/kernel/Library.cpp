@@ -1,0 +1,72 @@
+// Libraries through dlopen; the program's and a library's own file names in Windows form.
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include "PathMap.h"
+#include "WinBase.h"
+
+namespace {
+
+DWORD CopyName(const std::string& text, LPSTR buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  if (text.size() >= size) {
+    std::memcpy(buffer, text.c_str(), size - 1);
+    buffer[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size());
+}
+
+std::string ProgramPath() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n <= 0) return {};
+  path[n] = '\0';
+  return path;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryA(LPCSTR path) {
+  if (!path || !*path) return nullptr;
+  std::string mapped = winlayer::MapPath(path);
+  // A bare name is looked up the usual way; anything with a folder is taken as a path.
+  void* handle = dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return static_cast<HMODULE>(handle);
+}
+
+BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0 ? TRUE : FALSE; }
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (!module || !name) return nullptr;
+  return reinterpret_cast<FARPROC>(dlsym(module, name));
+}
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+  if (!name) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
+  return static_cast<HMODULE>(dlopen(winlayer::MapPath(name).c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  std::string path;
+  if (!module) {
+    path = ProgramPath();
+  } else {
+    link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name) path = map->l_name;
+    else path = ProgramPath();
+  }
+  if (path.empty()) return 0;
+  return CopyName(winlayer::ToWindowsPath(path), buffer, size);
+}

@@ -1,0 +1,104 @@
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "PathMap.h"
+#include "windows.h"
+
+namespace {
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/win32-files-XXXXXX";
+    root_ = mkdtemp(pattern);
+    winlayer::SetDriveRoot('C', root_);
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+  std::string root_;
+};
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(TempFolder, MapsWindowsPathsInOnePlace) {
+  struct Case {
+    std::string windows;
+    std::string posix;
+  } cases[] = {
+      {"C:\\Program\\ieClient\\qnSetPrint.ini", root_ + "/Program/ieClient/qnSetPrint.ini"},
+      {"c:\\", root_},
+      {"Z:\\usr\\lib", "/usr/lib"},
+      {"temp\\FileInfo.xml", "temp/FileInfo.xml"},
+      {"/already/posix", "/already/posix"},
+      {"C:\\a\\\\b", root_ + "/a/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(winlayer::MapPath(c.windows), c.posix) << c.windows;
+  EXPECT_EQ(winlayer::ToWindowsPath(root_ + "/x/y.txt"), "C:\\x\\y.txt");
+  EXPECT_EQ(winlayer::ToWindowsPath("/usr/lib"), "Z:\\usr\\lib");
+}
+
+TEST_F(TempFolder, FindsExistingNamesWithoutRegardToCase) {
+  CreateDirectoryA("C:\\Install", nullptr);
+  WriteText(root_ + "/Install/FileInfo.xml", "x");
+  EXPECT_EQ(winlayer::MapPath("C:\\install\\fileinfo.XML"), root_ + "/Install/FileInfo.xml");
+  // A name that exists in no case is kept as given, below the resolved folder.
+  EXPECT_EQ(winlayer::MapPath("C:\\INSTALL\\New.txt"), root_ + "/Install/New.txt");
+}
+
+TEST_F(TempFolder, CreatesCopiesMovesAndDeletes) {
+  EXPECT_EQ(GetFileAttributesA("C:\\missing"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(CreateDirectoryA("C:\\dir", nullptr));
+  EXPECT_FALSE(CreateDirectoryA("C:\\dir", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(GetFileAttributesA("C:\\dir") & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+
+  WriteText(root_ + "/dir/a.txt", "first");
+  EXPECT_TRUE(CopyFileA("C:\\dir\\a.txt", "C:\\dir\\b.txt", TRUE));
+  EXPECT_EQ(ReadText(root_ + "/dir/b.txt"), "first");
+  WriteText(root_ + "/dir/a.txt", "second");
+  EXPECT_FALSE(CopyFileA("C:\\dir\\a.txt", "C:\\dir\\b.txt", TRUE));
+  EXPECT_EQ(ReadText(root_ + "/dir/b.txt"), "first");
+  EXPECT_TRUE(CopyFileA("C:\\dir\\a.txt", "C:\\dir\\b.txt", FALSE));
+  EXPECT_EQ(ReadText(root_ + "/dir/b.txt"), "second");
+  EXPECT_FALSE(CopyFileA("C:\\dir\\none.txt", "C:\\dir\\c.txt", FALSE));
+  EXPECT_EQ(GetFileAttributesA("C:\\dir\\c.txt"), INVALID_FILE_ATTRIBUTES);
+
+  EXPECT_TRUE(MoveFileExA("C:\\dir\\b.txt", "C:\\dir\\a.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(DeleteFileA("C:\\dir\\a.txt"));
+  EXPECT_FALSE(DeleteFileA("C:\\dir\\a.txt"));
+  EXPECT_FALSE(DeleteFileA("C:\\dir"));
+  EXPECT_TRUE(RemoveDirectoryA("C:\\dir"));
+}
+
+TEST_F(TempFolder, FindFilesByPatternWithoutRegardToCase) {
+  CreateDirectoryA("C:\\log", nullptr);
+  for (const char* name : {"2026-12-01.LOG", "2026-12-02.log", "notes.txt"}) WriteText(root_ + "/log/" + name, "x");
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA("C:\\log\\*.log", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int count = 1;
+  while (FindNextFileA(find, &data)) ++count;
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  FindClose(find);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(FindFirstFileA("C:\\log\\*.xml", &data), INVALID_HANDLE_VALUE);
+}
+
+TEST(ModulePath, ReportsTheProgramInWindowsForm) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  std::string text(path, n);
+  EXPECT_EQ(text.find("win32_core_tests"), text.size() - std::string("win32_core_tests").size());
+  EXPECT_NE(text.find('\\'), std::string::npos);
+  EXPECT_EQ(GetFileAttributesA(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
