@@ -5,3 +5,4 @@
 #include "WinBase.h"
 #include "WinNls.h"
 #include "WinUser.h"
+#include "WinComm.h"
