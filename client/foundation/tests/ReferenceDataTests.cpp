@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "ReferenceData.h"
+#include "objbase.h"
 #include "SeatMapReply.h"
 
 namespace {
+
+// The program initialises COM at start-up; the parsers create their documents through it.
+class ComEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { CoInitialize(nullptr); }
+};
+const auto* const kCom = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
 
 const std::string kPrologue = kReplyPrologue;
 
