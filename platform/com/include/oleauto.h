@@ -112,6 +112,8 @@ HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* source);
 // As VariantCopy, with a by-reference source copied as the value it points to.
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* source);
 // Numbers, booleans, currency, dates and texts convert among themselves; numbers are written and
-// read with a '.' decimal point whatever the locale. dest may be source.
+// read with a '.' decimal point whatever the locale, dates as "2024/1/2 15:04:05" (read also with
+// '-'), booleans as "-1"/"0" or, with VARIANT_ALPHABOOL, "True"/"False". Objects convert only to
+// VT_UNKNOWN. A failed conversion leaves dest unchanged; dest may be source.
 HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* source, USHORT flags, VARTYPE vt);
 HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID lcid, USHORT flags, VARTYPE vt);

@@ -316,7 +316,7 @@ std::string NumberText(const VARIANT& v, USHORT flags) {
   }
 }
 
-HRESULT TextToVariant(const std::string& text, USHORT flags, VARIANT* out) {
+HRESULT TextToVariant(const std::string& text, VARIANT* out) {
   VariantInit(out);
   std::u16string wide = winlayer::Utf8ToUtf16(text);
   out->bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
@@ -356,7 +356,7 @@ HRESULT Convert(const VARIANT& value, USHORT flags, VARTYPE vt, VARIANT* out) {
   }
   if (from == VT_NULL || from == VT_ERROR || vt == VT_ERROR) return DISP_E_TYPEMISMATCH;
   if (from == VT_EMPTY) {
-    if (vt == VT_BSTR) return TextToVariant("", flags, out);
+    if (vt == VT_BSTR) return TextToVariant("", out);
     if (IsNumericType(vt)) return NumberToVariant(0, vt, out);
     return DISP_E_TYPEMISMATCH;
   }
@@ -373,12 +373,8 @@ HRESULT Convert(const VARIANT& value, USHORT flags, VARTYPE vt, VARIANT* out) {
     return TextToTarget(value.bstrVal, vt, out);
   }
   if (!IsNumericType(from)) return DISP_E_BADVARTYPE;
-  if (vt == VT_BSTR) return TextToVariant(NumberText(value, flags), flags, out);
+  if (vt == VT_BSTR) return TextToVariant(NumberText(value, flags), out);
   if (!IsNumericType(vt)) return DISP_E_TYPEMISMATCH;
-  if (from == VT_CY && vt != VT_R4 && vt != VT_R8 && vt != VT_DATE && vt != VT_BOOL) {
-    // Integers from currency round in whole units without passing through a float.
-    return NumberToVariant(RoundHalfEven(static_cast<long double>(value.cyVal.int64) / kCurrencyScale), vt, out);
-  }
   return NumberToVariant(NumberOf(value), vt, out);
 }
 
