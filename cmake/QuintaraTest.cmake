@@ -1,6 +1,6 @@
 # quintara_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS asan ...])
-# One GoogleTest program; its cases are registered with CTest one by one. The label asan puts
-# the program into the AddressSanitizer pass of scripts/test.sh.
+# One GoogleTest program; its cases are registered with CTest one by one. scripts/test.sh runs
+# every test twice, the second time under AddressSanitizer; labels are free for ctest -L.
 function(quintara_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
