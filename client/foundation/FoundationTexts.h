@@ -1,0 +1,24 @@
+// Fixed texts of the client foundation. Texts shared with the server are in ServerProtocol.h.
+#pragma once
+
+#include "ServerProtocol.h"
+
+// Status of a task (CTask::m_status); kStatusOk is the server's success code.
+inline constexpr char kStatusRunning[] = "RUNNING";
+inline constexpr char kStatusCancelled[] = "STOP";
+// Set by CHttpTask::Cancel once it has waited for the task.
+inline constexpr char kStatusCancelling[] = "STOPPED";
+
+// The one extra request header line: the bodies are form-encoded UTF-8.
+inline constexpr char kExtraHeaderLine[] = "Content-Type: application/x-www-form-urlencoded; charset=UTF-8";
+// Only gzip is offered: it is the one encoding whose bodies are inflated.
+inline constexpr char kAcceptEncodings[] = "gzip";
+inline constexpr char kContentEncodingHeader[] = "Content-Encoding";
+inline constexpr char kHeaderNameSeparator[] = ":";
+inline constexpr char kGzipEncoding[] = "gzip";
+// libcurl reports its cookie list in the Netscape cookie-file format: tab-separated fields.
+inline constexpr char kCookieFieldSeparator[] = "\t";
+// Turned into backslashes before a download folder is created.
+inline constexpr char kAltPathSeparator[] = "/";
+// A zlib stream header (deflate, 32K window, no dictionary) fed to the inflater after a data error.
+inline constexpr unsigned char kZlibRetryHeader[2] = {0x78, 0x01};

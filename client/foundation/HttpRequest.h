@@ -1,0 +1,35 @@
+// One HTTP exchange's input and output, embedded in every CHttpTask.
+#pragma once
+
+#include <cstdio>
+#include <list>
+#include <string>
+
+// A piece of a compressed reply body, an owned heap buffer.
+struct HttpChunk {
+  char* data;
+  int length;
+};
+
+class CHttpRequest {
+ public:
+  CHttpRequest() = default;
+  // A copy takes the texts only: the chunk buffers and the open file stay with the original.
+  CHttpRequest(const CHttpRequest& other);
+  CHttpRequest& operator=(const CHttpRequest&) = delete;
+  virtual ~CHttpRequest();
+
+  // Frees the chunk buffers and empties the list.
+  void FreeChunks();
+
+  std::string m_response;         // reply body (in-memory requests)
+  std::string m_contentEncoding;  // value of the reply's content-encoding line, line end included
+  std::string m_url;
+  // Before the exchange the cookie header value sent (empty sends none); after it the session
+  // cookie's value when the server set one.
+  std::string m_cookie;
+  std::string m_body;          // POST fields, sent as they are
+  std::string m_downloadPath;  // empty keeps the reply in memory
+  std::list<HttpChunk> m_chunks;
+  FILE* m_file = nullptr;
+};
