@@ -97,6 +97,7 @@ bool LoopbackServer::Start() {
     if (reply.delayMs > 0) WaitInterruptibly(reply.delayMs, false);
     response.status = reply.status;
     for (const std::string& cookie : reply.setCookies) response.set_header("Set-Cookie", cookie);
+    for (const auto& header : reply.headers) response.set_header(header.first.c_str(), header.second);
     std::string body = reply.gzip ? GzipCompress(reply.body) : reply.body;
     if (reply.gzip) response.set_header(reply.encodingHeader.c_str(), reply.encodingValue);
     switch (reply.mode) {

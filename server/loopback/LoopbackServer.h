@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace loopback {
@@ -39,6 +40,7 @@ struct CannedReply {
   std::string encodingHeader = "Content-Encoding";
   std::string encodingValue = "gzip";
   std::vector<std::string> setCookies;  // Set-Cookie values, "name=value; Path=/"
+  std::vector<std::pair<std::string, std::string>> headers;  // further header lines, as given
   ReplyMode mode = ReplyMode::Normal;
   size_t closeAfterBytes = 0;
   int delayMs = 0;  // waited before the reply
