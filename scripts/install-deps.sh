@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev zlib1g-dev libxml2-dev libcpp-httplib-dev
-  libcairo2-dev libpango1.0-dev fonts-wqy-microhei
+  libcairo2-dev libpango1.0-dev fonts-wqy-microhei libjpeg62-turbo-dev
   libsqlite3-dev sqlite3 libssl-dev uuid-dev
   unixodbc-dev odbc-postgresql postgresql libxlsxwriter-dev
 )

@@ -6,3 +6,4 @@
 #include "WinNls.h"
 #include "WinUser.h"
 #include "WinComm.h"
+#include "WinGdi.h"
