@@ -159,4 +159,7 @@ uintptr_t _beginthreadex(void* security, unsigned stackSize, _beginthreadex_proc
 namespace winlayer {
 // Opens a file named by a Windows path with fopen's modes.
 FILE* OpenFile(const std::string& windowsPath, const char* mode);
+// Tests that need a program folder of their own: GetModuleFileNameA(nullptr) then reports this
+// POSIX file instead of the running executable (an empty path restores the real one).
+void SetProgramFileOverride(const std::string& posixPath);
 }  // namespace winlayer

@@ -1,6 +1,7 @@
 // Libraries through dlopen; the program's and a library's own file names in Windows form.
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include <dlfcn.h>
@@ -24,7 +25,14 @@ DWORD CopyName(const std::string& text, LPSTR buffer, DWORD size) {
   return static_cast<DWORD>(text.size());
 }
 
+std::mutex g_overrideLock;
+std::string g_programOverride;
+
 std::string ProgramPath() {
+  {
+    std::lock_guard<std::mutex> lock(g_overrideLock);
+    if (!g_programOverride.empty()) return g_programOverride;
+  }
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
   if (n <= 0) return {};
@@ -70,3 +78,10 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (path.empty()) return 0;
   return CopyName(winlayer::ToWindowsPath(path), buffer, size);
 }
+
+namespace winlayer {
+void SetProgramFileOverride(const std::string& posixPath) {
+  std::lock_guard<std::mutex> lock(g_overrideLock);
+  g_programOverride = posixPath;
+}
+}  // namespace winlayer

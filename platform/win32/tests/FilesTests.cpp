@@ -102,3 +102,13 @@ TEST(ModulePath, ReportsTheProgramInWindowsForm) {
   EXPECT_NE(text.find('\\'), std::string::npos);
   EXPECT_EQ(GetFileAttributesA(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
+
+TEST_F(TempFolder, ReportsAnOverriddenProgramFileUntilRestored) {
+  winlayer::SetProgramFileOverride(root_ + "/Install/Quintara.exe");
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  EXPECT_EQ(std::string(path, n), "C:\\Install\\Quintara.exe");
+  winlayer::SetProgramFileOverride("");
+  n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  EXPECT_NE(std::string(path, n).find("win32_core_tests"), std::string::npos);
+}
