@@ -1,0 +1,170 @@
+#include "StandInServer.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+
+#include "FormBody.h"
+#include "Password.h"
+#include "ServerProtocol.h"
+#include "StandInTexts.h"
+
+namespace standin {
+
+struct StandInServer::Impl {
+  httplib::Server http;
+};
+
+namespace {
+
+std::string CookieValue(const std::string& header, const std::string& name) {
+  size_t pos = 0;
+  while (pos < header.size()) {
+    size_t end = header.find(';', pos);
+    if (end == std::string::npos) end = header.size();
+    std::string piece = header.substr(pos, end - pos);
+    size_t first = piece.find_first_not_of(' ');
+    if (first != std::string::npos) piece = piece.substr(first);
+    if (piece.compare(0, name.size() + 1, name + "=") == 0) return piece.substr(name.size() + 1);
+    pos = end + 1;
+  }
+  return {};
+}
+
+std::string Attr(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + XmlEscape(value) + "\"";
+}
+
+std::string Element(const char* name, const std::string& text) {
+  return std::string("<") + name + ">" + XmlEscape(text) + "</" + name + ">";
+}
+
+Reply XmlReply(const std::string& xml) {
+  Reply reply;
+  reply.body = xml;
+  reply.contentType = kXmlContentType;
+  return reply;
+}
+
+}  // namespace
+
+std::string LoginFailureXml(const std::string& message) {
+  return std::string(kXmlDeclaration) + "<" + kLoginReplyElement + ">" + Element(kLoginResultElement, message) + "</" +
+         kLoginReplyElement + ">";
+}
+
+StandInServer::StandInServer() : m_impl(new Impl) {}
+
+StandInServer::~StandInServer() { Stop(); }
+
+std::string StandInServer::BaseUrl() const {
+  return "http://" + m_host + ":" + std::to_string(m_port) + kServerBasePath;
+}
+
+void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
+  auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
+    Request request;
+    request.path = in.path;
+    request.body = in.body;
+    request.form = ParseForm(in.body);
+    request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
+    Reply reply;
+    {
+      std::lock_guard<std::mutex> lock(m_dbLock);
+      reply = handler(request);
+    }
+    out.status = reply.status;
+    if (!reply.sessionCookie.empty())
+      out.set_header("Set-Cookie", std::string(kSessionCookieName) + "=" + reply.sessionCookie + "; Path=/; HttpOnly");
+    out.set_content(reply.body, reply.contentType.empty() ? "text/plain; charset=UTF-8" : reply.contentType.c_str());
+  };
+  std::string path = std::string(kServerBasePath) + subPath;
+  m_impl->http.Post(path, serve);
+  if (subPath.empty()) m_impl->http.Post(path + "/", serve);
+}
+
+bool StandInServer::Start(const std::string& dataFolder, int port, const std::string& host) {
+  m_host = host;
+  if (!m_db.Open(dataFolder + "/" + kDatabaseFileName)) {
+    m_error = "cannot open the database in " + dataFolder;
+    return false;
+  }
+  if (m_db.IsEmpty()) {
+    std::string demo = dataFolder + "/" + kDemoDataFileName;
+    if (FILE* probe = std::fopen(demo.c_str(), "r")) {
+      std::fclose(probe);
+      if (!m_db.LoadDemoData(demo, &m_error)) return false;
+    }
+  }
+  Handle("", [this](const Request& request) { return Login(request); });
+  if (port == 0) {
+    m_port = m_impl->http.bind_to_any_port(host);
+  } else {
+    m_port = m_impl->http.bind_to_port(host, port) ? port : -1;
+  }
+  if (m_port <= 0) {
+    m_error = "cannot listen on " + host + ":" + std::to_string(port);
+    m_port = 0;
+    return false;
+  }
+  m_thread = std::thread([this] { m_impl->http.listen_after_bind(); });
+  return true;
+}
+
+void StandInServer::Stop() {
+  m_impl->http.stop();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void StandInServer::Wait() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+Reply StandInServer::Login(const Request& request) {
+  auto field = [&request](const char* key) {
+    auto it = request.form.find(key);
+    return it == request.form.end() ? std::string() : it->second;
+  };
+  std::string mode = field(kLoginModeKey);
+  std::string password = field(kLoginPasswordKey);
+  std::optional<Operator> op;
+  if (mode == kLoginModeTyped) {
+    std::string user = field(kLoginUserKey);
+    if (user.empty()) return XmlReply(LoginFailureXml(kLoginNoUser));
+    if (password.empty()) return XmlReply(LoginFailureXml(kLoginNoPassword));
+    if (!m_db.CheckPassword(user, password)) return XmlReply(LoginFailureXml(kLoginBadCredentials));
+    op = m_db.FindOperator(user);
+  } else if (mode == kLoginModeUsbKey) {
+    if (password.empty()) return XmlReply(LoginFailureXml(kLoginNoPassword));
+    op = m_db.FindOperatorByKey(field(kLoginKeyIdKey), field(kLoginKeyCodeKey));
+    if (!op) return XmlReply(LoginFailureXml(kLoginBadKey));
+    if (!m_db.CheckPassword(op->login, password)) return XmlReply(LoginFailureXml(kLoginBadCredentials));
+  } else {
+    return XmlReply(LoginFailureXml(kLoginBadMode));
+  }
+  if (!op) return XmlReply(LoginFailureXml(kLoginBadCredentials));
+  if (!op->enabled) return XmlReply(LoginFailureXml(kLoginDisabled));
+
+  std::string cookie = RandomHex(kSessionIdBytes);
+  if (cookie.empty() || !m_db.AddSession(cookie, op->login, field(kLoginMacKey))) {
+    Reply failed = XmlReply(LoginFailureXml(kLoginBadCredentials));
+    failed.status = 500;
+    return failed;
+  }
+  Office office = m_db.FindOffice(op->officeId).value_or(Office{});
+  std::string xml = std::string(kXmlDeclaration) + "<" + kLoginReplyElement + ">" + Element(kLoginResultElement, kStatusOk);
+  xml += std::string("<") + kLoginUserElement + Attr(kNameAttr, op->name) + Attr(kIdAttr, op->id) +
+         Attr(kUserAttr3, op->role) + Attr(kUserAttr4, op->dept) + "/>";
+  xml += std::string("<") + kLoginSiteElement + Attr(kNameAttr, office.name) + Attr(kIdAttr, office.id) +
+         Attr(kSiteAttr3, office.city) + Attr(kSiteAttr4, office.type) + "/>";
+  xml += std::string("<") + kFunctionListElement + ">";
+  for (const auto& f : m_db.FunctionsOf(op->login))
+    xml += std::string("<") + kFunctionElement + Attr(kIdAttr, f.id) + Attr(kNameAttr, f.name) +
+           (f.parentId.empty() ? std::string() : Attr(kParentIdAttr, f.parentId)) + Attr(kUrlAttr, f.url) + "/>";
+  xml += std::string("</") + kFunctionListElement + "></" + kLoginReplyElement + ">";
+  Reply reply = XmlReply(xml);
+  reply.sessionCookie = cookie;
+  return reply;
+}
+
+}  // namespace standin

@@ -1,0 +1,68 @@
+// The stand-in ticketing server: HTTP on loopback (by default), data in an SQLite file of its
+// data folder. Other request handlers join through Handle.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "TicketDatabase.h"
+
+namespace standin {
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string contentType;
+  std::string sessionCookie;  // set as the session cookie when not empty
+};
+
+struct Request {
+  std::string path;
+  std::string body;
+  std::map<std::string, std::string> form;
+  std::string sessionCookie;  // the session cookie the client sent, if any
+};
+
+class StandInServer {
+ public:
+  StandInServer();
+  ~StandInServer();
+  StandInServer(const StandInServer&) = delete;
+  StandInServer& operator=(const StandInServer&) = delete;
+
+  // Opens <dataFolder>/quintara.db (filled from <dataFolder>/demo-data.ini when it holds no
+  // operator yet), binds host:port (port 0: a free one) and serves on a thread of its own.
+  bool Start(const std::string& dataFolder, int port, const std::string& host = "127.0.0.1");
+  void Stop();
+  // Blocks until Stop (from another thread or a signal handler's helper).
+  void Wait();
+  const std::string& Error() const { return m_error; }
+  int Port() const { return m_port; }
+  // The server base URL that the client's settings file names.
+  std::string BaseUrl() const;
+
+  TicketDatabase& Database() { return m_db; }
+  // POST handlers below the base path ("" is the base path itself).
+  void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
+
+  Reply Login(const Request& request);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  TicketDatabase m_db;
+  std::mutex m_dbLock;
+  std::thread m_thread;
+  std::string m_host;
+  std::string m_error;
+  int m_port = 0;
+};
+
+// The login reply for a result text alone (a failure).
+std::string LoginFailureXml(const std::string& message);
+
+}  // namespace standin

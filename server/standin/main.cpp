@@ -1,0 +1,62 @@
+// quintara-server: the stand-in ticketing server.
+//   quintara-server [--port N] [--data FOLDER] [--host ADDRESS]
+// Port 0 picks a free port; the line "listening on <base URL>" tells which.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "StandInServer.h"
+
+namespace {
+void Usage() { std::fprintf(stderr, "usage: quintara-server [--port N] [--data FOLDER] [--host ADDRESS]\n"); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 18080;
+  std::string data = ".";
+  std::string host = "127.0.0.1";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) {
+      Usage();
+      return 2;
+    }
+    if (arg == "--port") {
+      char* end = nullptr;
+      long value = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || value < 0 || value > 65535) {
+        Usage();
+        return 2;
+      }
+      port = static_cast<int>(value);
+    } else if (arg == "--data") {
+      data = argv[++i];
+    } else if (arg == "--host") {
+      host = argv[++i];
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  // The signals are taken by sigwait below, not by a handler, so Stop runs on a normal thread.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  standin::StandInServer server;
+  if (!server.Start(data, port, host)) {
+    std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
+    return 1;
+  }
+  std::printf("listening on %s\n", server.BaseUrl().c_str());
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.Stop();
+  return 0;
+}
