@@ -11,6 +11,7 @@
 #include "LoopbackServer.h"
 #include "RequestClient.h"
 #include "support/ReplyWindow.h"
+#include "winlayer/Hooks.h"
 
 using loopback::CannedReply;
 using loopback::ReplyMode;
@@ -164,19 +165,26 @@ TEST_F(RequestEngine, CancelledWaitingRequestIsNeverSent) {
 }
 
 // A cancel raced against the worker taking the task up must never be lost: either the request
-// is never sent, or its exchange ends cancelled; Cancel never waits for a silent server.
+// is never sent, or its exchange ends cancelled. Cancel never waits for the silent server, and
+// afterwards the client is idle, so the next request is answered at once.
 TEST_F(RequestEngine, CancelRacingThePickUpIsNeverLost) {
   CRequestClient client;
   client.Start();
   for (int round = 0; round < 20; ++round) {
     size_t before = m_window.Count();
-    client.Request(Url("/silent"), "", "", m_window.Handle(), "t");
-    std::this_thread::sleep_for(std::chrono::microseconds(round * 700));
+    client.Request(Url("/silent"), "", "", m_window.Handle(), "silent");
+    std::this_thread::sleep_for(std::chrono::microseconds(round * 550));
     auto start = std::chrono::steady_clock::now();
     client.Cancel();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << round;
-    m_window.PumpFor(20);
-    for (size_t i = before; i < m_window.Count(); ++i) EXPECT_EQ(m_window.Reply(i).m_status, kStatusCancelled);
+    client.Request(Url("/echo"), "", "", m_window.Handle(), "after");
+    ASSERT_TRUE(winlayer::PumpUntil(
+        [&] { return m_window.Count() > before && m_window.Reply(m_window.Count() - 1).m_tag == "after"; }, 1500))
+        << round;
+    for (size_t i = before; i < m_window.Count(); ++i) {
+      const CHttpTask& reply = m_window.Reply(i);
+      EXPECT_EQ(reply.m_status, reply.m_tag == "after" ? kStatusOk : kStatusCancelled) << round;
+    }
   }
   client.Stop();
 }
