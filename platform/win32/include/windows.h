@@ -7,3 +7,5 @@
 #include "WinUser.h"
 #include "WinComm.h"
 #include "WinGdi.h"
+#include "WinProfile.h"
+#include "WinProcess.h"
