@@ -1,0 +1,7 @@
+// The Authenticode policy of WinVerifyTrust.
+#pragma once
+
+#include "wintrust.h"
+
+DEFINE_GUID(WINTRUST_ACTION_GENERIC_VERIFY_V2, 0x00aac56b, 0xcd44, 0x11d0, 0x8c, 0xc2, 0x00, 0xc0, 0x4f, 0xc2, 0x95,
+            0xee);
