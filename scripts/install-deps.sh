@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libxml2-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libjpeg62-turbo-dev
   libsqlite3-dev sqlite3 libssl-dev uuid-dev
+  openssl
   unixodbc-dev odbc-postgresql postgresql libxlsxwriter-dev
 )
 missing=()
