@@ -54,10 +54,10 @@ std::string ExistingVariant(const std::string& posixPath) {
 }
 
 std::string ProgramFolder() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (n <= 0) return {};
-  std::string program(path, static_cast<size_t>(n));
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
+  if (n == 0 || n >= sizeof(path)) return {};
+  std::string program = MapPath(path);
   return program.substr(0, program.rfind('/'));
 }
 

@@ -17,6 +17,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include "PathMap.h"
+#include "WinBase.h"
 #include "wintrust.h"
 
 namespace winlayer {
@@ -103,11 +105,12 @@ Key ReadPrivateKey(const std::string& path) {
   return key;
 }
 
+// The running program's folder as the layer reports it (tests may give the program another home).
 std::string ProgramFolder() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (n <= 0) return ".";
-  std::string program(path, static_cast<size_t>(n));
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
+  if (n == 0 || n >= sizeof(path)) return ".";
+  std::string program = MapPath(path);
   return program.substr(0, program.rfind('/'));
 }
 
