@@ -1,4 +1,5 @@
 // Modal loops, message boxes and the test pump.
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -48,6 +49,17 @@ void CallModalHook(HWND modalWindow, ModalEvent event) {
   }
   if (hook) hook(modalWindow, event);
 }
+
+bool HasModalHook() {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  return static_cast<bool>(TheModalHook());
+}
+
+namespace {
+std::atomic<bool> g_displayPresent{false};
+}
+bool HasDisplay() { return g_displayPresent.load(); }
+void SetDisplayPresent(bool present) { g_displayPresent = present; }
 
 bool RunModalLoop(HWND modalWindow, const std::function<bool()>& ended) {
   CallModalHook(modalWindow, ModalEvent::Started);

@@ -49,6 +49,12 @@ enum class ModalEvent { Started, Idle };
 using ModalHook = std::function<void(HWND modalWindow, ModalEvent event)>;
 void SetModalHook(ModalHook hook);
 void CallModalHook(HWND modalWindow, ModalEvent event);
+bool HasModalHook();
+
+// True once a display backend shows the windows on a screen. Headless, a modal window that
+// nobody can answer (no hook, no display) may take its default answer at once.
+bool HasDisplay();
+void SetDisplayPresent(bool present);
 
 // Runs a nested message loop on the calling thread until ended() is true. WM_QUIT ends it too
 // and is posted again for the outer loop. Returns false when the loop ended on WM_QUIT.

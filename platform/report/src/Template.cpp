@@ -1,0 +1,207 @@
+// Template files: <report><page width height margin><band kind height dataset><text|line|rect|picture/>.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "PathMap.h"
+#include "ReportEngine.hpp"
+
+namespace vcl {
+namespace {
+
+std::string Attr(xmlNode* node, const char* name, const std::string& fallback = "") {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (!value) return fallback;
+  std::string text = reinterpret_cast<const char*>(value);
+  xmlFree(value);
+  return text;
+}
+
+double Number(xmlNode* node, const char* name, double fallback) {
+  std::string text = Attr(node, name);
+  if (text.empty()) return fallback;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' ? value : fallback;
+}
+
+unsigned Colour(xmlNode* node, const char* name, unsigned fallback) {
+  std::string text = Attr(node, name);
+  if (text.size() != 7 || text[0] != '#') return fallback;
+  return static_cast<unsigned>(std::strtoul(text.c_str() + 1, nullptr, 16));
+}
+
+std::string NodeName(xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+
+TReportObject ReadObject(xmlNode* node) {
+  TReportObject object;
+  std::string kind = NodeName(node);
+  object.kind = kind == "line" ? TReportObject::Line
+                : kind == "rect" ? TReportObject::Rect
+                : kind == "picture" ? TReportObject::Picture
+                                    : TReportObject::Text;
+  object.left = Number(node, "left", 0);
+  object.top = Number(node, "top", 0);
+  object.width = Number(node, "width", 0);
+  object.height = Number(node, "height", 0);
+  object.font = Attr(node, "font", object.font);
+  object.size = Number(node, "size", object.size);
+  object.bold = Attr(node, "bold") == "1";
+  object.align = Attr(node, "align", "left");
+  object.color = Colour(node, "color", 0);
+  object.fill = Colour(node, "fill", 0xFFFFFFFF);
+  object.frame = Attr(node, "frame") == "1";
+  object.lineWidth = Number(node, "lineWidth", 0.2);
+  object.file = Attr(node, "file");
+  if (object.kind == TReportObject::Text) {
+    xmlChar* content = xmlNodeGetContent(node);
+    if (content) {
+      object.text = reinterpret_cast<const char*>(content);
+      xmlFree(content);
+    }
+  }
+  return object;
+}
+
+std::string Format(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%g", value);
+  return buffer;
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ColourText(unsigned colour) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof(buffer), "#%06X", colour & 0xFFFFFF);
+  return buffer;
+}
+
+}  // namespace
+
+TReport::TReport(TComponent* owner) : TComponent(owner) {}
+
+TReportDataset* TReport::FindDataset(const std::string& userName) const {
+  for (TReportDataset* dataset : DataSets) {
+    if (dataset && dataset->UserName == userName) return dataset;
+  }
+  return nullptr;
+}
+
+void TReport::Clear() {
+  pages_.clear();
+  prepared_.clear();
+}
+
+void TReport::LoadFromText(const std::string& xml) {
+  // Templates are files of the host's; no DTD or entity is ever fetched.
+  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "template.xml", nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+  if (!doc) throw Exception("报表模板格式错误");
+  xmlNode* root = xmlDocGetRootElement(doc);
+  if (!root || NodeName(root) != "report") {
+    xmlFreeDoc(doc);
+    throw Exception("报表模板格式错误");
+  }
+  std::vector<TReportPageTemplate> pages;
+  for (xmlNode* page = root->children; page; page = page->next) {
+    if (page->type != XML_ELEMENT_NODE || NodeName(page) != "page") continue;
+    TReportPageTemplate pageTemplate;
+    pageTemplate.width = Number(page, "width", 210);
+    pageTemplate.height = Number(page, "height", 297);
+    pageTemplate.margin = Number(page, "margin", 10);
+    for (xmlNode* band = page->children; band; band = band->next) {
+      if (band->type != XML_ELEMENT_NODE || NodeName(band) != "band") continue;
+      TReportBand bandTemplate;
+      bandTemplate.kind = Attr(band, "kind", "masterdata");
+      bandTemplate.dataset = Attr(band, "dataset");
+      bandTemplate.height = Number(band, "height", 10);
+      for (xmlNode* object = band->children; object; object = object->next) {
+        if (object->type == XML_ELEMENT_NODE) bandTemplate.objects.push_back(ReadObject(object));
+      }
+      pageTemplate.bands.push_back(bandTemplate);
+    }
+    pages.push_back(pageTemplate);
+  }
+  xmlFreeDoc(doc);
+  pages_ = std::move(pages);
+  prepared_.clear();
+}
+
+bool TReport::LoadFromFile(const std::string& path, bool ignoreMissing) {
+  std::ifstream in(winlayer::MapPath(path), std::ios::binary);
+  if (!in) {
+    if (ignoreMissing) return false;
+    throw Exception("文件 " + path + " 不存在");
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  LoadFromText(text.str());
+  FileName = path;
+  return true;
+}
+
+std::string TReport::SaveToText() const {
+  std::ostringstream out;
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report>\n";
+  for (const auto& page : pages_) {
+    out << "  <page width=\"" << Format(page.width) << "\" height=\"" << Format(page.height) << "\" margin=\""
+        << Format(page.margin) << "\">\n";
+    for (const auto& band : page.bands) {
+      out << "    <band kind=\"" << Escape(band.kind) << "\" height=\"" << Format(band.height) << "\"";
+      if (!band.dataset.empty()) out << " dataset=\"" << Escape(band.dataset) << "\"";
+      out << ">\n";
+      for (const auto& o : band.objects) {
+        static const char* const kNames[] = {"text", "line", "rect", "picture"};
+        out << "      <" << kNames[o.kind] << " left=\"" << Format(o.left) << "\" top=\"" << Format(o.top)
+            << "\" width=\"" << Format(o.width) << "\" height=\"" << Format(o.height) << "\"";
+        if (o.kind == TReportObject::Text) {
+          out << " font=\"" << Escape(o.font) << "\" size=\"" << Format(o.size) << "\" align=\"" << o.align << "\"";
+          if (o.bold) out << " bold=\"1\"";
+          if (o.frame) out << " frame=\"1\"";
+          if (o.color) out << " color=\"" << ColourText(o.color) << "\"";
+          out << ">" << Escape(o.text) << "</text>\n";
+          continue;
+        }
+        if (o.fill != 0xFFFFFFFF) out << " fill=\"" << ColourText(o.fill) << "\"";
+        if (!o.file.empty()) out << " file=\"" << Escape(o.file) << "\"";
+        out << " lineWidth=\"" << Format(o.lineWidth) << "\"/>\n";
+      }
+      out << "    </band>\n";
+    }
+    out << "  </page>\n";
+  }
+  out << "</report>\n";
+  return out.str();
+}
+
+void TReport::SaveToFile(const std::string& path) const {
+  std::string posix = winlayer::MapPath(path);
+  std::string temp = posix + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << SaveToText();
+    if (!out) throw Exception("无法写入文件 " + path);
+  }
+  if (std::rename(temp.c_str(), posix.c_str()) != 0) {
+    std::remove(temp.c_str());
+    throw Exception("无法写入文件 " + path);
+  }
+}
+
+}  // namespace vcl

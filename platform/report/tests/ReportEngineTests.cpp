@@ -1,0 +1,228 @@
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ADODB.hpp"
+#include "ReportEngine.hpp"
+#include "ReportWindows.hpp"
+#include "winlayer/Hooks.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const char kTemplate[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report>
+  <page width="100" height="60" margin="5">
+    <band kind="pageheader" height="8"><text left="0" top="0" width="90" height="6" bold="1">演出票务报表 第[Page#]页</text></band>
+    <band kind="masterdata" height="10" dataset="数据集1">
+      <text left="0" top="0" width="40" height="6">[数据集1."name"]</text>
+      <text left="45" top="0" width="40" height="6" align="right">[price]</text>
+      <line left="0" top="8" width="90" height="0"/>
+    </band>
+    <band kind="summary" height="8"><text left="0" top="0" width="90" height="6">[unknown]</text></band>
+  </page>
+</report>)";
+
+class ReportEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/report-engine-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    std::ofstream(folder_ + "/t.xml") << kTemplate;
+    std::ofstream(folder_ + "/db.sqlite");  // an empty file is an empty database
+    connection_.SetConnectionString("Provider=SQLite;Data Source=" + folder_ + "/db.sqlite");
+    connection_.LoginPrompt = false;
+    connection_.Open();
+    vcl::TADOQuery setup(nullptr);
+    setup.SetConnection(&connection_);
+    setup.SQL.SetText("create table seats(name text, price integer)");
+    setup.ExecSQL();
+    for (int i = 1; i <= 9; ++i) {
+      setup.SQL.SetText("insert into seats values('" + std::to_string(i) + "排座位', " + std::to_string(i * 10) + ")");
+      setup.ExecSQL();
+    }
+    query_.SetConnection(&connection_);
+    query_.SQL.SetText("select name, price from seats order by price");
+    query_.Open();
+    dataset_.UserName = "数据集1";
+    report_.DataSets.push_back(&dataset_);
+  }
+  void TearDown() override {
+    winlayer::SetModalHook(nullptr);
+    query_.Close();
+    connection_.Close();
+    std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+
+  std::string folder_;
+  vcl::TADOConnection connection_{nullptr};
+  vcl::TADOQuery query_{nullptr};
+  vcl::TReportDataset dataset_{nullptr, &query_};
+  vcl::TReport report_{nullptr};
+};
+
+}  // namespace
+
+TEST_F(ReportEngine, PreparesRowsAcrossPagesWithFieldsAndPageNumbers) {
+  ASSERT_TRUE(report_.LoadFromFile(folder_ + "/t.xml"));
+  report_.PrepareReport();
+  const auto& pages = report_.PreparedPages();
+  // 60 mm page, 5 mm margins, 8 mm page header: four 10 mm rows fit on a page.
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].objects[0].text, "演出票务报表 第1页");
+  EXPECT_EQ(pages[2].objects[0].text, "演出票务报表 第3页");
+  EXPECT_EQ(pages[0].objects[1].text, "1排座位");
+  EXPECT_EQ(pages[0].objects[2].text, "10");
+  EXPECT_EQ(pages[0].objects[1].top, 5 + 8);
+  EXPECT_EQ(pages[2].objects.back().text, "[unknown]");  // unknown names stay visible
+}
+
+TEST_F(ReportEngine, MissingAndBrokenTemplates) {
+  EXPECT_FALSE(report_.LoadFromFile(folder_ + "/none.xml", true));
+  EXPECT_THROW(report_.LoadFromFile(folder_ + "/none.xml"), vcl::Exception);
+  std::ofstream(folder_ + "/bad.xml") << "<notareport/>";
+  EXPECT_THROW(report_.LoadFromFile(folder_ + "/bad.xml"), vcl::Exception);
+  // An external entity in a template is never fetched.
+  std::ofstream(folder_ + "/xxe.xml") << "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><report><page>"
+                                         "<band kind=\"title\"><text>&e;</text></band></page></report>";
+  ASSERT_NO_THROW(report_.LoadFromFile(folder_ + "/xxe.xml"));
+  report_.PrepareReport();
+  EXPECT_EQ(report_.PreparedPages()[0].objects[0].text.find("root:"), std::string::npos);
+}
+
+TEST_F(ReportEngine, TemplatesSurviveASaveAndLoad) {
+  report_.LoadFromFile(folder_ + "/t.xml");
+  report_.SaveToFile(folder_ + "/copy.xml");
+  vcl::TReport again(nullptr);
+  again.DataSets.push_back(&dataset_);
+  again.LoadFromFile(folder_ + "/copy.xml");
+  report_.PrepareReport();
+  again.PrepareReport();
+  ASSERT_EQ(again.PreparedPages().size(), report_.PreparedPages().size());
+  EXPECT_EQ(again.PreparedPages()[1].objects[1].text, report_.PreparedPages()[1].objects[1].text);
+}
+
+TEST_F(ReportEngine, EveryFilterWritesItsFormat) {
+  report_.LoadFromFile(folder_ + "/t.xml");
+  report_.PrepareReport();
+  vcl::TRTFExport rtf(nullptr);
+  vcl::TXLSExport xls(nullptr);
+  vcl::TXMLExport xml(nullptr);
+  vcl::TBMPExport bmp(nullptr);
+  vcl::TJPEGExport jpeg(nullptr);
+  vcl::TTIFFExport tiff(nullptr);
+  vcl::TTXTExport txt(nullptr);
+  vcl::THTMLExport html(nullptr);
+  vcl::TPDFExport pdf(nullptr);
+  struct Case {
+    vcl::TReportExportFilter* filter;
+    const char* name;
+    std::string magic;
+  } cases[] = {
+      {&rtf, "r.rtf", "{\\rtf1"},  {&xls, "r.xlsx", "PK"},        {&xml, "r.xml", "<?xml"},
+      {&bmp, "r.bmp", "BM"},       {&jpeg, "r.jpg", "\xFF\xD8"},  {&tiff, "r.tif", "II*"},
+      {&txt, "r.txt", "  演出"},     {&html, "r.html", "<!DOCTYPE"}, {&pdf, "r.pdf", "%PDF"},
+  };
+  for (auto& c : cases) {
+    c.filter->ShowDialog = false;
+    c.filter->FileName = folder_ + "/" + c.name;
+    ASSERT_TRUE(report_.Export(c.filter)) << c.name;
+    std::string bytes = ReadFile(folder_ + "/" + c.name);
+    EXPECT_EQ(bytes.compare(0, c.magic.size(), c.magic), 0) << c.name;
+  }
+  // The images: one file per page.
+  EXPECT_FALSE(ReadFile(folder_ + "/r_3.bmp").empty());
+  EXPECT_TRUE(ReadFile(folder_ + "/r_4.bmp").empty());
+  std::string text = ReadFile(folder_ + "/r.txt");
+  EXPECT_NE(text.find("9排座位"), std::string::npos);
+  EXPECT_NE(text.find('\f'), std::string::npos);
+  EXPECT_NE(ReadFile(folder_ + "/r.xml").find("<RowBreak>"), std::string::npos);
+  EXPECT_NE(ReadFile(folder_ + "/r.html").find("第2页"), std::string::npos);
+  EXPECT_NE(ReadFile(folder_ + "/r.rtf").find("\\page"), std::string::npos);
+}
+
+TEST_F(ReportEngine, ExportDialogCanBeCancelled) {
+  report_.LoadFromFile(folder_ + "/t.xml");
+  vcl::TPDFExport pdf(nullptr);
+  pdf.FileName = folder_ + "/d.pdf";
+  std::string title;
+  winlayer::SetModalHook([&](HWND window, winlayer::ModalEvent event) {
+    if (event != winlayer::ModalEvent::Started) return;
+    char text[64];
+    GetWindowTextA(window, text, sizeof(text));
+    title = text;
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(report_.Export(&pdf));
+  EXPECT_EQ(title, "导出 PDF");
+  EXPECT_TRUE(ReadFile(folder_ + "/d.pdf").empty());
+}
+
+TEST_F(ReportEngine, PreviewPagesThroughAndCloses) {
+  report_.LoadFromFile(folder_ + "/t.xml");
+  LRESULT pages = 0, page = 0;
+  winlayer::SetModalHook([&](HWND window, winlayer::ModalEvent event) {
+    if (event != winlayer::ModalEvent::Started) return;
+    pages = SendMessageA(window, vcl::WM_REPORT_GETPAGECOUNT, 0, 0);
+    SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+    SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+    SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+    page = SendMessageA(window, vcl::WM_REPORT_GETPAGE, 0, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  });
+  report_.ShowReport();
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(page, 2);  // stops at the last page
+}
+
+TEST_F(ReportEngine, PrintsSelectedPagesAndCopiesToTheConfiguredFolder) {
+  setenv("WINLAYER_PRINT_FOLDER", (folder_ + "/printed").c_str(), 1);
+  report_.LoadFromFile(folder_ + "/t.xml");
+  report_.PrintOptions.ShowDialog = false;
+  report_.PrintOptions.PageNumbers = "1,3";
+  report_.PrintOptions.Copies = 2;
+  report_.PrepareReport();
+  EXPECT_TRUE(report_.Print());
+  unsetenv("WINLAYER_PRINT_FOLDER");
+  std::string listing;
+  FILE* ls = popen(("ls " + folder_ + "/printed").c_str(), "r");
+  char line[256];
+  while (fgets(line, sizeof(line), ls)) listing += line;
+  pclose(ls);
+  EXPECT_NE(listing.find(".pdf"), std::string::npos);
+  std::string pdf = ReadFile(folder_ + "/printed/" + listing.substr(0, listing.find('\n')));
+  // Two copies of two pages.
+  size_t count = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++count;
+  }
+  EXPECT_EQ(count, 4u);
+}
+
+TEST_F(ReportEngine, PrintDialogCancelPrintsNothing) {
+  setenv("WINLAYER_PRINT_FOLDER", (folder_ + "/printed").c_str(), 1);
+  report_.LoadFromFile(folder_ + "/t.xml");
+  winlayer::SetModalHook([](HWND window, winlayer::ModalEvent event) {
+    if (event == winlayer::ModalEvent::Started) PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(report_.Print());
+  unsetenv("WINLAYER_PRINT_FOLDER");
+  EXPECT_NE(std::system(("ls " + folder_ + "/printed/*.pdf >/dev/null 2>&1").c_str()), 0);
+}
+
+TEST_F(ReportEngine, RendersChineseTextIntoThePageImage) {
+  report_.LoadFromFile(folder_ + "/t.xml");
+  report_.PrepareReport();
+  std::string png = vcl::RenderPageToPng(report_.PreparedPages()[0], 150);
+  ASSERT_GT(png.size(), 1000u);
+  std::ofstream(folder_ + "/../report-engine-page1.png", std::ios::binary) << png;
+}
