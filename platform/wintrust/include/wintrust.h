@@ -22,6 +22,7 @@
 #define TRUST_E_NOSIGNATURE ((LONG)0x800B0100L)
 #define CERT_E_UNTRUSTEDROOT ((LONG)0x800B0109L)
 #define TRUST_E_BAD_DIGEST ((LONG)0x80096010L)
+#define CRYPT_E_FILE_ERROR ((LONG)0x80092003L)
 
 struct WINTRUST_FILE_INFO {
   DWORD cbStruct;
@@ -52,5 +53,6 @@ typedef WINTRUST_DATA* PWINTRUST_DATA;
 // 0 when the file is an executable image (ELF or PE, or a "#!" script) whose detached signature
 // "<file>.sig" verifies against the pinned publisher key. Otherwise: TRUST_E_SUBJECT_FORM_UNKNOWN
 // for a file that is no program, TRUST_E_NOSIGNATURE without a signature, TRUST_E_BAD_DIGEST for
-// a signature that does not verify, CERT_E_UNTRUSTEDROOT when no publisher key is pinned.
+// a signature that does not verify, CERT_E_UNTRUSTEDROOT when no publisher key is pinned,
+// CRYPT_E_FILE_ERROR when the file cannot be read.
 LONG WinVerifyTrust(HWND window, GUID* action, LPVOID data);

@@ -192,6 +192,7 @@ bool SignFile(const std::string& privatePemPath, const std::string& posixFile) {
 }
 
 LONG VerifyFileSignature(const std::string& posixFile, const std::string& publicPemPath) {
+  if (access(posixFile.c_str(), R_OK) != 0) return CRYPT_E_FILE_ERROR;
   if (!IsExecutableImage(posixFile)) return TRUST_E_SUBJECT_FORM_UNKNOWN;
   std::string signature;
   if (!ReadSmallFile(posixFile + kSignatureSuffix, signature, kSignatureSize)) return TRUST_E_NOSIGNATURE;
@@ -199,7 +200,7 @@ LONG VerifyFileSignature(const std::string& posixFile, const std::string& public
   Key key = ReadPublicKey(publicPemPath);
   if (!key) return CERT_E_UNTRUSTEDROOT;
   MappedFile file(posixFile);
-  if (!file.ok()) return TRUST_E_SUBJECT_FORM_UNKNOWN;
+  if (!file.ok()) return CRYPT_E_FILE_ERROR;
   std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
     return TRUST_E_PROVIDER_UNKNOWN;

@@ -107,6 +107,7 @@ TEST_F(SignedFiles, OtherActionsAreUnknown) {
   WriteBytes(path, kElf);
   ASSERT_TRUE(winlayer::SignFile(root_ + "/release.key", path));
   EXPECT_EQ(Verify(path, GUID_NULL), TRUST_E_ACTION_UNKNOWN);
+  EXPECT_EQ(Verify(root_ + "/missing.exe"), CRYPT_E_FILE_ERROR);
 }
 
 TEST_F(SignedFiles, ThePrivateKeyIsReadableByItsOwnerOnly) {
