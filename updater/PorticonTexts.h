@@ -1,0 +1,46 @@
+// Fixed texts of the launcher.
+#pragma once
+
+#include "WinTypes.h"
+
+inline constexpr char kUpdateFailedMessage[] = "程序更新失败,请关闭当前打开的应用程序!";
+inline constexpr char kUpdateFailedCaption[] = "提示";
+inline constexpr char kRegistryKeyName[] = "Varnholt";
+
+// Files and folders of the program folder.
+inline constexpr char kInstalledManifest[] = "FileInfo.xml";
+inline constexpr char kPendingFolder[] = "temp\\";
+inline constexpr char kPendingManifest[] = "temp\\FileInfo.xml";
+inline constexpr char kBackupManifest[] = "ieClient\\FileInfo.xml";
+inline constexpr char kClientProgram[] = "Quintara.exe";
+inline constexpr char kLauncherProgram[] = "Tixaro.exe";
+inline constexpr char kOpenVerb[] = "open";
+
+// Settings files and the grid library installed into the system folder.
+inline constexpr char kPrintSettingsSource[] = "ieClient\\qnSetPrint.ini";
+inline constexpr char kPrintSettingsTarget[] = "\\qnSetPrint.ini";
+inline constexpr char kSystemInfoSource[] = "ieClient\\qnSysInfo.ini";
+inline constexpr char kSystemInfoTarget[] = "\\qnSysInfo.ini";
+inline constexpr char kGridLibrarySource[] = "ieClient\\Latticor.dll";
+inline constexpr char kGridLibraryTarget[] = "\\Latticor.dll";
+
+// win.ini section and keys of the registered controls, with their files.
+inline constexpr char kControlsSection[] = "QNTXR";
+inline constexpr char kControlRegistered[] = "1";
+struct ControlEntry {
+  const char* key;
+  const char* file;  // below the program folder; null: the grid library in the system folder
+};
+inline constexpr ControlEntry kControls[] = {
+    {"Latticor", nullptr},
+    {"TOKENIX", "ieClient\\Tokenix.ocx"},
+    {"Webhostor", "ieClient\\Webhostor.ocx"},
+    {"Quadmark", "ieClient\\Quadmark.ocx"},
+    {"Labelcmd.ocx", "ieClient\\Labelcmd.ocx"},
+};
+
+// The registration program, taken from the system folder by its full path only.
+inline constexpr char kRegsvr32Program[] = "\\regsvr32.exe";
+inline constexpr char kRegsvr32Silent[] = " /s ";
+// How long one registration may take before the launcher gives up on it.
+inline constexpr DWORD kRegistrationTimeLimitMs = 30000;

@@ -1,0 +1,45 @@
+// The launcher's steps: apply a pending update from temp\, install the settings files and the
+// grid library into the system folder, register the sibling controls.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "FileInfo.h"
+#include "PorticonTexts.h"
+#include "afxstr.h"
+
+// The folder of the running program with a trailing backslash.
+CString GetModuleDir();
+
+// Appends the pending entries that are new or newer than the installed ones, in path order.
+void CompareManifests(std::list<ManifestRecord>* list, const std::string& installedPath,
+                      const std::string& pendingPath);
+
+// Copies every file below source over target, creating folders. A file named by an entry of
+// updateList must have that entry's size; a program, library or control must carry a valid
+// signature. False at the first failure, also inside a subfolder.
+bool CopyTree(const CString& target, const CString& source, const std::list<ManifestRecord>& updateList);
+
+// Removes a folder (given with its trailing backslash) with everything in it.
+void DeleteTree(const CString& folder);
+
+// Copies the settings files (only when absent) and the grid library (always) into the system
+// folder, then registers the five controls.
+void RegisterControls(const CString& dir);
+
+// Registers path when win.ini has no mark for it or force is set; the mark is written once the
+// registration has succeeded.
+bool RegisterOnce(const char* section, const char* key, const CString& path, bool force);
+
+// Runs the system folder's regsvr32 silently on path and waits for it, at most timeLimitMs.
+// True when it registered the file.
+bool RunRegsvr32(const CString& path, DWORD timeLimitMs = kRegistrationTimeLimitMs);
+
+// The outcome of applying temp\ at start.
+enum class UpdateOutcome { kNothingPending, kApplied, kFailed };
+
+// Steps 3 to 6 of the launcher's start: with a pending manifest, back up the installed one,
+// copy temp\ over the program folder, and either delete temp\ or restore the manifest. The
+// controls are registered unless the update failed.
+UpdateOutcome ApplyPendingUpdate(const CString& dir, std::list<ManifestRecord>* updateList);

@@ -1,0 +1,79 @@
+// A temporary install folder C:\app\ with its own Windows and system folders, a throw-away
+// publisher key and a stand-in regsvr32 that logs what it was asked to register.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PathMap.h"
+#include "WinBase.h"
+#include "winlayer/CodeSigning.h"
+#include "winlayer/SystemFolders.h"
+
+class InstallFolder {
+ public:
+  InstallFolder() {
+    char pattern[] = "/tmp/porticon-XXXXXX";
+    root = mkdtemp(pattern);
+    app = root + "/app";
+    for (const char* folder : {"/app", "/app/ieClient", "/programs", "/win"}) mkdir((root + folder).c_str(), 0755);
+    winlayer::SetDriveRoot('C', root);
+    winlayer::SetWindowsFolder(root + "/win");
+    winlayer::SetSystemFolder(root + "/win/system32");
+    winlayer::SetProgramFileOverride(app + "/Tixaro.exe");
+    setenv("WINLAYER_PROGRAMS", (root + "/programs").c_str(), 1);
+    winlayer::GenerateSigningKey(root + "/release.key", app + "/publisher.pem");
+    winlayer::SetTrustedPublisherKey(app + "/publisher.pem");
+    SetRegsvr32("printf '%s\\n' \"$*\" >> '" + root + "/regsvr32.log'");
+  }
+  ~InstallFolder() {
+    winlayer::SetTrustedPublisherKey("");
+    winlayer::SetProgramFileOverride("");
+    winlayer::SetWindowsFolder("");
+    winlayer::SetSystemFolder("");
+    unsetenv("WINLAYER_PROGRAMS");
+    std::system(("rm -rf '" + root + "'").c_str());
+  }
+  void SetRegsvr32(const std::string& body) { Script(root + "/programs/regsvr32", body); }
+  static void Script(const std::string& path, const std::string& body) {
+    std::ofstream(path, std::ios::binary) << "#!/bin/sh\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+  }
+  // A file below the install folder; folders are made as needed.
+  void Put(const std::string& relative, const std::string& bytes) {
+    std::string path = app + "/" + relative;
+    for (size_t slash = path.find('/', app.size() + 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      mkdir(path.substr(0, slash).c_str(), 0755);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  void PutSigned(const std::string& relative, const std::string& bytes) {
+    Put(relative, bytes);
+    winlayer::SignFile(root + "/release.key", app + "/" + relative);
+  }
+  std::string Get(const std::string& posixPath) const {
+    std::ifstream in(posixPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string App(const std::string& relative) const { return Get(app + "/" + relative); }
+  bool Exists(const std::string& posixPath) const {
+    struct stat info;
+    return lstat(posixPath.c_str(), &info) == 0;
+  }
+  static std::string Image(const std::string& content) { return std::string("\x7f" "ELF", 4) + content; }
+  static std::string Manifest(const std::string& entries) {
+    return "<?xml version=\"1.0\"?><AutoUpdata>" + entries + "</AutoUpdata>";
+  }
+  static std::string Entry(const std::string& local, const std::string& version, size_t size) {
+    return "<file local=\"" + local + "\" url=\"download/" + local + "\" version=\"" + version + "\" filesize=\"" +
+           std::to_string(size) + "\"/>";
+  }
+
+  std::string root;
+  std::string app;
+  const char* dir = "C:\\app\\";
+};

@@ -1,0 +1,228 @@
+#include <list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "InstallFolder.h"
+#include "UpdateInstaller.h"
+#include "objbase.h"
+#include "windows.h"
+
+namespace {
+
+class Installer : public ::testing::Test {
+ protected:
+  void SetUp() override { CoInitialize(nullptr); }
+  void TearDown() override { CoUninitialize(); }
+  std::vector<std::string> Locals(const std::list<ManifestRecord>& list) {
+    std::vector<std::string> locals;
+    for (const auto& entry : list) locals.push_back(entry.local);
+    return locals;
+  }
+  std::string Log() { return folder_.Get(folder_.root + "/regsvr32.log"); }
+  InstallFolder folder_;
+};
+
+TEST_F(Installer, ModuleDirIsTheProgramFolderWithABackslash) { EXPECT_EQ(GetModuleDir(), "C:\\app\\"); }
+
+TEST_F(Installer, ComparesVersionsAsNumbersAndTakesNewEntries) {
+  folder_.Put("FileInfo.xml", InstallFolder::Manifest(
+                                  InstallFolder::Entry("a.dll", "10", 1) + InstallFolder::Entry("b.dll", "3", 1) +
+                                  InstallFolder::Entry("c.dll", "abc", 1) + InstallFolder::Entry("d.dll", "5", 1) +
+                                  InstallFolder::Entry("gone.dll", "1", 1)));
+  folder_.Put("temp/FileInfo.xml", InstallFolder::Manifest(
+                                       InstallFolder::Entry("a.dll", "9", 1) + InstallFolder::Entry("b.dll", "4", 1) +
+                                       InstallFolder::Entry("c.dll", "1", 1) + InstallFolder::Entry("d.dll", "5", 1) +
+                                       InstallFolder::Entry("new.dll", "0", 1)));
+  std::list<ManifestRecord> list;
+  CompareManifests(&list, "C:\\app\\FileInfo.xml", "C:\\app\\temp\\FileInfo.xml");
+  // 10 > 9 numerically; "abc" counts as 0; an entry the installed manifest lacks is new even at 0.
+  EXPECT_EQ(Locals(list), (std::vector<std::string>{"b.dll", "c.dll", "new.dll"}));
+}
+
+TEST_F(Installer, CopiesTheWholeTreeCreatingFolders) {
+  folder_.Put("temp/FileInfo.xml", "m");
+  folder_.Put("temp/images/skin/top.png", "png");
+  folder_.PutSigned("temp/ieClient/Tokenix.ocx", InstallFolder::Image("token"));
+  folder_.Put("temp/.hidden/skip.txt", "x");
+  std::list<ManifestRecord> list = {{"ieClient\\Tokenix.ocx", "", "2", "9"}};
+  EXPECT_TRUE(CopyTree(folder_.dir, "C:\\app\\temp\\", list));
+  EXPECT_EQ(folder_.App("FileInfo.xml"), "m");
+  EXPECT_EQ(folder_.App("images/skin/top.png"), "png");
+  EXPECT_EQ(folder_.App("ieClient/Tokenix.ocx"), InstallFolder::Image("token"));
+  EXPECT_TRUE(folder_.Exists(folder_.app + "/ieClient/Tokenix.ocx.sig"));
+  EXPECT_FALSE(folder_.Exists(folder_.app + "/.hidden"));
+}
+
+TEST_F(Installer, SizeChecksUseTheEntryOfThatVeryFile) {
+  folder_.Put("temp/Quintara.txt", "12345");          // 5 bytes
+  folder_.Put("temp/ieClient/Quintara.txt", "1234567");  // 7 bytes
+  // Entries for other files whose local merely contains the name must not be compared.
+  std::list<ManifestRecord> list = {{"Quintara.txt", "", "1", "5"},
+                                    {"ieClient\\Quintara.txt", "", "1", "7"},
+                                    {"old\\Quintara.txt", "", "1", "99"}};
+  EXPECT_TRUE(CopyTree(folder_.dir, "C:\\app\\temp\\", list));
+  list.front().filesize = "6";
+  EXPECT_FALSE(CopyTree(folder_.dir, "C:\\app\\temp\\", list));
+}
+
+TEST_F(Installer, AFailureInsideASubfolderFailsTheUpdate) {
+  folder_.Put("temp/ieClient/Quadmark.ocx", InstallFolder::Image("wrong size"));
+  folder_.Put("temp/zz.txt", "after");
+  std::list<ManifestRecord> list = {{"ieClient\\Quadmark.ocx", "", "1", "3"}};
+  EXPECT_FALSE(CopyTree(folder_.dir, "C:\\app\\temp\\", list));
+}
+
+TEST_F(Installer, ProgramsNeedAValidSignature) {
+  struct Case {
+    const char* name;
+    bool signedByPublisher;
+    bool image;
+    bool copies;
+  } cases[] = {
+      {"signed.dll", true, true, true},
+      {"unsigned.dll", false, true, false},
+      {"readme.txt", false, false, true},
+  };
+  for (const auto& c : cases) {
+    InstallFolder::Script(folder_.root + "/unused", "");
+    std::string content = c.image ? InstallFolder::Image(c.name) : c.name;
+    if (c.signedByPublisher) folder_.PutSigned(std::string("temp/") + c.name, content);
+    else folder_.Put(std::string("temp/") + c.name, content);
+    EXPECT_EQ(CopyTree(folder_.dir, "C:\\app\\temp\\", {}), c.copies) << c.name;
+    DeleteTree("C:\\app\\temp\\");
+  }
+}
+
+TEST_F(Installer, ALauncherThatCannotBeReplacedIsSkippedAnyOtherFileFails) {
+  folder_.Put("Tixaro.exe/busy", "");  // a file that cannot be deleted
+  folder_.PutSigned("temp/Tixaro.exe", InstallFolder::Image("new launcher"));
+  EXPECT_TRUE(CopyTree(folder_.dir, "C:\\app\\temp\\", {}));
+  DeleteTree("C:\\app\\temp\\");
+  folder_.Put("Quintara.exe/busy", "");
+  folder_.PutSigned("temp/Quintara.exe", InstallFolder::Image("new client"));
+  EXPECT_FALSE(CopyTree(folder_.dir, "C:\\app\\temp\\", {}));
+}
+
+TEST_F(Installer, MissingPendingFolderCopiesNothing) {
+  EXPECT_TRUE(CopyTree(folder_.dir, "C:\\app\\temp\\", {}));
+}
+
+TEST_F(Installer, RegistersTheFiveControlsThroughTheSystemFoldersRegsvr32) {
+  folder_.Put("ieClient/qnSetPrint.ini", "[Print]\r\nMode=2\r\n");
+  folder_.Put("ieClient/qnSysInfo.ini", "[Sys]\r\n");
+  folder_.Put("ieClient/Latticor.dll", InstallFolder::Image("grid v2"));
+  // A planted regsvr32 in the install folder must never run.
+  InstallFolder::Script(folder_.app + "/regsvr32.exe", "echo planted >> '" + folder_.root + "/regsvr32.log'");
+  InstallFolder::Script(folder_.app + "/regsvr32", "echo planted >> '" + folder_.root + "/regsvr32.log'");
+  std::string sys = folder_.root + "/win/system32";
+  mkdir(sys.c_str(), 0755);
+  std::ofstream(sys + "/qnSetPrint.ini") << "operator's settings";
+  std::ofstream(sys + "/Latticor.dll") << "grid v1";
+  // The stand-in regsvr32 takes its time: the launcher waits for each registration.
+  folder_.SetRegsvr32("sleep 0.05; printf '%s\\n' \"$*\" >> '" + folder_.root + "/regsvr32.log'");
+  RegisterControls(folder_.dir);
+  EXPECT_EQ(folder_.Get(sys + "/qnSetPrint.ini"), "operator's settings");
+  EXPECT_EQ(folder_.Get(sys + "/qnSysInfo.ini"), "[Sys]\r\n");
+  EXPECT_EQ(folder_.Get(sys + "/Latticor.dll"), InstallFolder::Image("grid v2"));
+  EXPECT_EQ(Log(),
+            "/s C:\\win\\system32\\Latticor.dll\n"
+            "/s C:\\app\\ieClient\\Tokenix.ocx\n"
+            "/s C:\\app\\ieClient\\Webhostor.ocx\n"
+            "/s C:\\app\\ieClient\\Quadmark.ocx\n"
+            "/s C:\\app\\ieClient\\Labelcmd.ocx\n");
+  for (const char* key : {"Latticor", "TOKENIX", "Webhostor", "Quadmark", "Labelcmd.ocx"}) {
+    EXPECT_EQ(GetProfileIntA("QNTXR", key, 0), 1u) << key;
+  }
+}
+
+TEST_F(Installer, AFailedRegistrationIsNotMarked) {
+  folder_.SetRegsvr32("exit 3");
+  EXPECT_FALSE(RegisterOnce("QNTXR", "Quadmark", "C:\\app\\ieClient\\Quadmark.ocx", true));
+  EXPECT_EQ(GetProfileIntA("QNTXR", "Quadmark", 0), 0u);
+  folder_.SetRegsvr32("exit 0");
+  EXPECT_TRUE(RegisterOnce("QNTXR", "Quadmark", "C:\\app\\ieClient\\Quadmark.ocx", false));
+  EXPECT_EQ(GetProfileIntA("QNTXR", "Quadmark", 0), 1u);
+  folder_.SetRegsvr32("exit 3");  // marked and not forced: nothing runs
+  EXPECT_TRUE(RegisterOnce("QNTXR", "Quadmark", "C:\\app\\ieClient\\Quadmark.ocx", false));
+}
+
+TEST_F(Installer, ARegistrationThatHangsIsGivenUpAfterItsTimeLimit) {
+  folder_.SetRegsvr32("exec sleep 30");
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(RunRegsvr32("C:\\app\\ieClient\\Quadmark.ocx", 200));
+  EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
+TEST_F(Installer, APathWithAQuoteIsNotRegistered) {
+  EXPECT_FALSE(RunRegsvr32("C:\\app\\x\" /u \"y.ocx"));
+  EXPECT_EQ(Log(), "");
+}
+
+class PendingUpdate : public Installer {
+ protected:
+  void SetUp() override {
+    Installer::SetUp();
+    folder_.Put("FileInfo.xml", InstallFolder::Manifest(InstallFolder::Entry("Quintara.exe", "1", 8)));
+    folder_.Put("ieClient/FileInfo.xml", "stale backup");
+  }
+  void Pending(const std::string& client, size_t manifestSize) {
+    folder_.Put("temp/FileInfo.xml", InstallFolder::Manifest(InstallFolder::Entry("Quintara.exe", "2", manifestSize)));
+    folder_.PutSigned("temp/Quintara.exe", client);
+  }
+};
+
+TEST_F(PendingUpdate, NothingPendingOnlyRegisters) {
+  std::list<ManifestRecord> list;
+  EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), UpdateOutcome::kNothingPending);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(folder_.App("ieClient/FileInfo.xml"), "stale backup");
+  EXPECT_EQ(GetProfileIntA("QNTXR", "Labelcmd.ocx", 0), 1u);
+}
+
+TEST_F(PendingUpdate, AppliedUpdateReplacesFilesAndManifestAndDeletesTemp) {
+  std::string client = InstallFolder::Image("v2 client");
+  Pending(client, client.size());
+  std::string before = folder_.App("FileInfo.xml");
+  std::string pending = folder_.App("temp/FileInfo.xml");
+  std::list<ManifestRecord> list;
+  EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), UpdateOutcome::kApplied);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(folder_.App("Quintara.exe"), client);
+  EXPECT_EQ(folder_.App("FileInfo.xml"), pending);
+  EXPECT_EQ(folder_.App("ieClient/FileInfo.xml"), before);
+  EXPECT_FALSE(folder_.Exists(folder_.app + "/temp"));
+  EXPECT_EQ(GetProfileIntA("QNTXR", "TOKENIX", 0), 1u);
+}
+
+TEST_F(PendingUpdate, AFailedUpdateRestoresTheManifestAndKeepsTemp) {
+  Pending(InstallFolder::Image("v2 client"), 3);
+  std::string before = folder_.App("FileInfo.xml");
+  std::list<ManifestRecord> list;
+  EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), UpdateOutcome::kFailed);
+  EXPECT_EQ(folder_.App("FileInfo.xml"), before);
+  EXPECT_TRUE(folder_.Exists(folder_.app + "/temp/FileInfo.xml"));
+  EXPECT_EQ(GetProfileIntA("QNTXR", "TOKENIX", 0), 0u);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(PendingUpdate, AFailureWithoutAnInstalledManifestLeavesNone) {
+  DeleteFileA("C:\\app\\FileInfo.xml");
+  Pending(InstallFolder::Image("v2 client"), 3);
+  std::list<ManifestRecord> list;
+  EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), UpdateOutcome::kFailed);
+  EXPECT_FALSE(folder_.Exists(folder_.app + "/FileInfo.xml"));
+}
+
+TEST_F(PendingUpdate, WithoutABackupTheUpdateIsNotStarted) {
+  std::string client = InstallFolder::Image("v2 client");
+  Pending(client, client.size());
+  std::system(("rm -rf '" + folder_.app + "/ieClient'").c_str());
+  folder_.Put("ieClient", "a file where the backup folder should be");
+  std::list<ManifestRecord> list;
+  EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), UpdateOutcome::kFailed);
+  EXPECT_FALSE(folder_.Exists(folder_.app + "/Quintara.exe"));
+}
+
+}  // namespace
