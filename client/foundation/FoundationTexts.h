@@ -22,3 +22,6 @@ inline constexpr char kCookieFieldSeparator[] = "\t";
 inline constexpr char kAltPathSeparator[] = "/";
 // A zlib stream header (deflate, 32K window, no dictionary) fed to the inflater after a data error.
 inline constexpr unsigned char kZlibRetryHeader[2] = {0x78, 0x01};
+
+// The one caption of the client's message boxes.
+inline constexpr char kMessageCaption[] = "提示";

@@ -72,3 +72,6 @@ inline constexpr char kUserAttr3[] = "role";
 inline constexpr char kUserAttr4[] = "dept";
 inline constexpr char kSiteAttr3[] = "city";
 inline constexpr char kSiteAttr4[] = "type";
+
+// The cookie text every request after the login sends: this, then the session cookie value.
+inline constexpr char kSessionCookiePrefix[] = "JSESSIONID=";

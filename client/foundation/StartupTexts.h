@@ -56,3 +56,40 @@ inline constexpr char kHeaderImageFile2[] = "header_fill.png";
 inline constexpr char kPanelImageFile1[] = "panel_left.png";
 inline constexpr char kPanelImageFile2[] = "panel_fill.png";
 inline constexpr char kPanelImageFile3[] = "panel_right.png";
+
+// Operator log: one file a day below the current folder.
+// Current folder, year, month, day.
+inline constexpr char kDailyLogPathFormat[] = "%s\\logs\\%04d-%02d-%02d.log";
+inline constexpr char kDailyLogFolder[] = "\\logs";
+inline constexpr char kDailyLogTimeFormat[] = "%Y-%m-%d %H:%M:%S";
+// Time, category, text.
+inline constexpr char kDailyLogLineFormat[] = "%s [%s] %s\n";
+inline constexpr char kLogCategoryInfo[] = "信息";
+inline constexpr char kLogCategoryWarning[] = "警告";
+inline constexpr char kLogNameSeparator[] = "/";
+inline constexpr char kLogLoginSuffix[] = " 登录系统";
+inline constexpr char kLogExitSuffix[] = " 退出系统: 操作员已确认关闭程序";
+
+// Start-up and the main frame.
+inline constexpr char kRegistryKeyName[] = "Quintara";
+inline constexpr char kExitQuestion[] = "确定要退出售票系统吗？";
+
+// Browser zone map entries that put the server into the trusted zone (documented names).
+inline constexpr char kTrustedRangeKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Ranges\\Range100";
+inline constexpr char kTrustedDomainsKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Domains\\";
+inline constexpr char kZoneSchemeValue[] = "http";
+inline constexpr char kZoneRangeValue[] = ":Range";
+inline constexpr char kTrustedZoneSettingsKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\2";
+// URL actions of the trusted zone that the server's pages need: ActiveX download, run, script.
+inline constexpr const char* kTrustedZoneActions[7] = {"1001", "1004", "1200", "1201", "1208", "1209", "1405"};
+inline constexpr char kZoneExtraKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\2";
+inline constexpr char kZoneExtraValue[] = "Flags";
+// A number: digits and points (at most 259 characters).
+inline constexpr char kNumberScanSet[] = "%259[0123456789.]";
+inline constexpr char kDecimalPoint[] = ".";
+
+// The six bytes of the network adapter's address, as the login request carries them.
+inline constexpr char kMacFormat[] = "%02X-%02X-%02X-%02X-%02X-%02X";
