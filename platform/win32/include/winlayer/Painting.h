@@ -24,8 +24,6 @@ bool WindowToPng(HWND window, const std::string& path);
 LRESULT DefaultEraseBackground(HWND window, HDC hdc);
 HBRUSH DefaultCtlColor(HDC hdc, UINT message);
 void DefaultPaint(HWND window);
-// WM_NCPAINT: the classic frame and caption of a window with a non-client area.
-void DefaultNcPaint(HWND window);
 
 // The image surface of a top-level window (a new reference: cairo_surface_destroy it), or null.
 // Its size follows the window rectangle; it is created on first use.
