@@ -243,5 +243,6 @@ TEST_F(Windows, InvalidatedWindowsGetOnePaint) {
   InvalidateRect(window_, nullptr, TRUE);
   InvalidateRect(window_, nullptr, TRUE);
   winlayer::PumpPending();
-  EXPECT_EQ(recorder_.messages, std::vector<UINT>{WM_PAINT});
+  // The default WM_PAINT handling erases through BeginPaint, as on the original platform.
+  EXPECT_EQ(recorder_.messages, (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
 }

@@ -9,6 +9,7 @@
 #include "MessageQueue.h"
 #include "WinBase.h"
 #include "winlayer/Hooks.h"
+#include "winlayer/Painting.h"
 #include "winlayer/WindowTable.h"
 
 namespace winlayer {
@@ -842,8 +843,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       else if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(window, SW_RESTORE);
       else if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(window, SW_MINIMIZE);
       return 0;
-    case WM_PAINT: ValidateRect(window, nullptr); return 0;
-    case WM_ERASEBKGND: return 0;
+    case WM_PAINT: winlayer::DefaultPaint(window); return 0;
+    case WM_ERASEBKGND: return winlayer::DefaultEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEWHEEL:
       if (object->parent) return SendMessageA(object->parent, message, wParam, lParam);
       return 0;
@@ -853,7 +854,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: return 0;
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(winlayer::DefaultCtlColor(reinterpret_cast<HDC>(wParam), message));
     default: return 0;
   }
 }

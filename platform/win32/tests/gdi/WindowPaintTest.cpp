@@ -1,0 +1,257 @@
+// Painting windows: the messages BeginPaint and PaintWindowNow send, update-rectangle clipping,
+// window DCs over the top-level surface, and PNG snapshots of what an operator would see.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <winlayer/Hooks.h>
+#include <winlayer/Painting.h>
+
+#include "MemoryCanvas.h"
+
+namespace {
+
+const COLORREF kFrameColor = RGB(0xE2, 0xE6, 0xE7);  // the main view's background
+const COLORREF kPanelBorder = RGB(0xA0, 0xA0, 0xA0);
+const COLORREF kChildColor = RGB(40, 90, 200);
+
+struct Event {
+  HWND window;
+  UINT message;
+  RECT paint;
+  BOOL erase;
+};
+std::vector<Event> g_events;
+COLORREF g_paintFill = CLR_INVALID;  // when set, the frame's WM_PAINT fills its client with it
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) g_events.push_back({window, message, {}, FALSE});
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  g_events.push_back({window, WM_PAINT, ps.rcPaint, ps.fErase});
+  RECT client;
+  GetClientRect(window, &client);
+  if (g_paintFill != CLR_INVALID) {
+    HBRUSH fill = CreateSolidBrush(g_paintFill);
+    FillRect(dc, &client, fill);
+    DeleteObject(fill);
+  } else {
+    // A login-style panel: white rounded rectangle with a grey frame and a caption in it.
+    HPEN pen = CreatePen(PS_INSIDEFRAME, 1, kPanelBorder);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    RoundRect(dc, 10, 10, 190, 50, 10, 10);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    RECT text{10, 10, 190, 50};
+    DrawTextA(dc, "\xE7\x99\xBB\xE5\xBD\x95 Login", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  EndPaint(window, &ps);
+  return 0;
+}
+
+LRESULT CALLBACK ChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) g_events.push_back({window, message, {}, FALSE});
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  g_events.push_back({window, WM_PAINT, ps.rcPaint, ps.fErase});
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutA(dc, 4, 4, "\xE5\xAD\x90\xE7\xAA\x97\xE5\x8F\xA3", 9);  // 子窗口
+  EndPaint(window, &ps);
+  return 0;
+}
+
+class WindowPaintTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    frameBrush_ = CreateSolidBrush(kFrameColor);
+    childBrush_ = CreateSolidBrush(kChildColor);
+    WNDCLASSA frame{};
+    frame.lpfnWndProc = FrameProc;
+    frame.hbrBackground = frameBrush_;
+    frame.lpszClassName = "GdiTestFrame";
+    RegisterClassA(&frame);
+    WNDCLASSA child{};
+    child.lpfnWndProc = ChildProc;
+    child.hbrBackground = childBrush_;
+    child.lpszClassName = "GdiTestChild";
+    RegisterClassA(&child);
+  }
+  static void TearDownTestSuite() {
+    UnregisterClassA("GdiTestFrame", nullptr);
+    UnregisterClassA("GdiTestChild", nullptr);
+    DeleteObject(frameBrush_);
+    DeleteObject(childBrush_);
+  }
+  void SetUp() override {
+    g_events.clear();
+    g_paintFill = CLR_INVALID;
+    frame_ = CreateWindowExA(0, "GdiTestFrame", "Frame", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr,
+                             nullptr, nullptr, nullptr);
+    child_ = CreateWindowExA(0, "GdiTestChild", "", WS_CHILD | WS_VISIBLE, 20, 60, 100, 40, frame_,
+                             reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_NE(child_, nullptr);
+    winlayer::PumpPending();
+    g_events.clear();
+  }
+  void TearDown() override {
+    DestroyWindow(frame_);
+    winlayer::PumpPending();
+  }
+  // Copies what the frame's surface holds now (no painting) through a window DC.
+  void Capture() {
+    HDC window = GetDC(frame_);
+    MemoryCanvas copy(200, 120);
+    BitBlt(copy.dc(), 0, 0, 200, 120, window, 0, 0, SRCCOPY);
+    ReleaseDC(frame_, window);
+    pixels_.assign(200 * 120, 0);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) pixels_[y * 200 + x] = copy.At(x, y);
+  }
+  COLORREF Pixel(int x, int y) const { return pixels_[y * 200 + x]; }
+  static COLORREF PngPixel(const std::string& path, int x, int y) {
+    HBITMAP bitmap = winlayer::LoadBitmapFile(path);
+    if (!bitmap) return CLR_INVALID;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF color = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return color;
+  }
+
+  static HBRUSH frameBrush_;
+  static HBRUSH childBrush_;
+  HWND frame_ = nullptr;
+  HWND child_ = nullptr;
+  std::vector<COLORREF> pixels_;
+};
+
+HBRUSH WindowPaintTest::frameBrush_ = nullptr;
+HBRUSH WindowPaintTest::childBrush_ = nullptr;
+
+TEST_F(WindowPaintTest, PaintWindowNowErasesAndPaintsTheWindowThenItsChildren) {
+  ASSERT_TRUE(winlayer::PaintWindowNow(frame_));
+  ASSERT_EQ(g_events.size(), 4u);
+  const UINT expected[] = {WM_ERASEBKGND, WM_PAINT, WM_ERASEBKGND, WM_PAINT};
+  const HWND windows[] = {frame_, frame_, child_, child_};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(g_events[i].message, expected[i]) << i;
+    EXPECT_EQ(g_events[i].window, windows[i]) << i;
+  }
+  // The class brushes erased, so BeginPaint reports nothing left to erase.
+  EXPECT_FALSE(g_events[1].erase);
+  EXPECT_EQ(g_events[1].paint.right, 200);
+  EXPECT_EQ(g_events[1].paint.bottom, 120);
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(frame_, &update, FALSE));
+  Capture();
+  EXPECT_EQ(Pixel(2, 2), kFrameColor);
+  EXPECT_EQ(Pixel(10, 30), kPanelBorder);
+  EXPECT_EQ(Pixel(10, 10), kFrameColor);  // the rounded corner
+  EXPECT_EQ(Pixel(100, 15), RGB(255, 255, 255));
+  EXPECT_EQ(Pixel(110, 95), kChildColor);  // the child covers the frame
+  EXPECT_EQ(Pixel(121, 95), kFrameColor);
+}
+
+TEST_F(WindowPaintTest, BeginPaintClipsToTheUpdateRectangleAndValidates) {
+  winlayer::PaintWindowNow(frame_);
+  g_events.clear();
+  g_paintFill = RGB(255, 0, 0);
+  RECT part{0, 0, 10, 8};
+  InvalidateRect(frame_, &part, FALSE);
+  UpdateWindow(frame_);
+  ASSERT_EQ(g_events.size(), 1u);  // no erase was asked for
+  EXPECT_EQ(g_events[0].message, UINT(WM_PAINT));
+  EXPECT_EQ(g_events[0].paint.right, 10);
+  EXPECT_EQ(g_events[0].paint.bottom, 8);
+  Capture();
+  EXPECT_EQ(Pixel(9, 7), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(10, 7), kFrameColor);
+  EXPECT_EQ(Pixel(9, 8), kFrameColor);
+  // Validated: the queue has no paint left for the window.
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, frame_, WM_PAINT, WM_PAINT, PM_REMOVE));
+  // Invalidating with erase sends WM_ERASEBKGND from BeginPaint, through the message loop too.
+  g_events.clear();
+  InvalidateRect(frame_, nullptr, TRUE);
+  winlayer::PumpPending();
+  ASSERT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events[0].message, UINT(WM_ERASEBKGND));
+  EXPECT_EQ(g_events[1].message, UINT(WM_PAINT));
+}
+
+TEST_F(WindowPaintTest, WindowDcsAreClippedToTheirWindow) {
+  winlayer::PaintWindowNow(frame_);
+  HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+  RECT everything{-1000, -1000, 1000, 1000};
+  HDC childDc = GetDC(child_);
+  EXPECT_EQ(WindowFromDC(childDc), child_);
+  EXPECT_EQ(GetDeviceCaps(childDc, LOGPIXELSX), 96);
+  FillRect(childDc, &everything, green);
+  RECT box{};
+  GetClipBox(childDc, &box);
+  EXPECT_EQ(box.right, 100);
+  EXPECT_EQ(box.bottom, 40);
+  EXPECT_EQ(ReleaseDC(child_, childDc), 1);
+  Capture();
+  EXPECT_EQ(Pixel(20, 60), RGB(0, 200, 0));
+  EXPECT_EQ(Pixel(119, 99), RGB(0, 200, 0));
+  EXPECT_EQ(Pixel(19, 60), kFrameColor);
+  EXPECT_EQ(Pixel(120, 99), kFrameColor);
+  // With WS_CLIPCHILDREN the frame's own DC leaves its children alone.
+  SetWindowLongPtrA(frame_, GWL_STYLE, GetWindowLongPtrA(frame_, GWL_STYLE) | WS_CLIPCHILDREN);
+  HDC frameDc = GetDC(frame_);
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  FillRect(frameDc, &everything, black);
+  ReleaseDC(frame_, frameDc);
+  Capture();
+  EXPECT_EQ(Pixel(5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(Pixel(50, 80), RGB(0, 200, 0));
+  DeleteObject(green);
+}
+
+TEST_F(WindowPaintTest, DefaultControlColoursAndScreenDc) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  LRESULT brush = DefWindowProcA(frame_, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(screen), 0);
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), GetSysColorBrush(COLOR_WINDOW));
+  EXPECT_EQ(GetBkColor(screen), GetSysColor(COLOR_WINDOW));
+  brush = DefWindowProcA(frame_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(screen), 0);
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), GetSysColorBrush(COLOR_3DFACE));
+  EXPECT_EQ(GetTextColor(screen), GetSysColor(COLOR_WINDOWTEXT));
+  SIZE size{};
+  EXPECT_TRUE(GetTextExtentPoint32A(screen, "abc", 3, &size));
+  EXPECT_GT(size.cx, 0);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
+TEST_F(WindowPaintTest, WindowToPngWritesWhatTheOperatorSees) {
+  char pattern[] = "/tmp/gdi-png-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  std::string framePng = folder + "/frame.png";
+  std::string childPng = folder + "/child.png";
+  ASSERT_TRUE(winlayer::WindowToPng(frame_, framePng));
+  ASSERT_TRUE(winlayer::WindowToPng(child_, childPng));
+  EXPECT_EQ(PngPixel(framePng, 2, 2), kFrameColor);
+  EXPECT_EQ(PngPixel(framePng, 110, 95), kChildColor);
+  EXPECT_EQ(PngPixel(childPng, 90, 35), kChildColor);
+  EXPECT_EQ(PngPixel(childPng, 100, 0), CLR_INVALID);  // the child's picture is its own size
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(winlayer::WindowToPng(reinterpret_cast<HWND>(0x7777), framePng));
+}
+
+}  // namespace
