@@ -75,3 +75,11 @@ inline constexpr char kSiteAttr4[] = "type";
 
 // The cookie text every request after the login sends: this, then the session cookie value.
 inline constexpr char kSessionCookiePrefix[] = "JSESSIONID=";
+
+// Self-update: the manifest request below the server base URL, and how a manifest entry's url
+// is joined to that base. The stand-in server serves the files of its update folder below
+// kUpdateDownloadPrefix; a program's signature is its url followed by kUpdateSignatureSuffix.
+inline constexpr char kManifestRequestPath[] = "/update/getFileInfo.do";
+inline constexpr char kUpdateUrlSeparator[] = "/";
+inline constexpr char kUpdateDownloadPrefix[] = "download/";
+inline constexpr char kUpdateSignatureSuffix[] = ".sig";

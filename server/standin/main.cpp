@@ -1,6 +1,7 @@
 // quintara-server: the stand-in ticketing server.
-//   quintara-server [--port N] [--data FOLDER] [--host ADDRESS]
-// Port 0 picks a free port; the line "listening on <base URL>" tells which.
+//   quintara-server [--port N] [--data FOLDER] [--host ADDRESS] [--update FOLDER]
+// Port 0 picks a free port; the line "listening on <base URL>" tells which. The update
+// manifest and files are served from FOLDER (default: <data folder>/update).
 #include <signal.h>
 
 #include <cstdio>
@@ -9,15 +10,19 @@
 #include <string>
 
 #include "StandInServer.h"
+#include "UpdateService.h"
 
 namespace {
-void Usage() { std::fprintf(stderr, "usage: quintara-server [--port N] [--data FOLDER] [--host ADDRESS]\n"); }
+void Usage() {
+  std::fprintf(stderr, "usage: quintara-server [--port N] [--data FOLDER] [--host ADDRESS] [--update FOLDER]\n");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   int port = 18080;
   std::string data = ".";
   std::string host = "127.0.0.1";
+  std::string update;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -36,6 +41,8 @@ int main(int argc, char** argv) {
       data = argv[++i];
     } else if (arg == "--host") {
       host = argv[++i];
+    } else if (arg == "--update") {
+      update = argv[++i];
     } else {
       Usage();
       return 2;
@@ -49,6 +56,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   standin::StandInServer server;
+  standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
     return 1;
