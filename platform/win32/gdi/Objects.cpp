@@ -265,6 +265,8 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   if (!FindDc(hdc)) return nullptr;
+  // A window with an empty client area still double-buffers: it gets a 1 x 1 bitmap.
+  if ((width == 0 && height >= 0) || (height == 0 && width >= 0)) width = height = 1;
   auto bitmap = NewBitmap(width, height, 32);
   return bitmap ? static_cast<HBITMAP>(RegisterObject(bitmap)) : nullptr;
 }

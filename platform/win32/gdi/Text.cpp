@@ -195,13 +195,9 @@ void TextAt(Canvas& canvas, int x, int y, const std::string& text, bool opaque) 
   if (opaque) FillBackground(cr, state.bkColor, left, top, logical.width, logical.height);
   Show(cr, layout, left, top, state.textColor);
   g_object_unref(layout);
-  if (align & TA_UPDATECP) {
-    if ((align & TA_CENTER) == TA_CENTER) {
-    } else if (align & TA_RIGHT) {
-      state.position.x = x - logical.width;
-    } else {
-      state.position.x = x + logical.width;
-    }
+  // Centred text leaves the current position where it was.
+  if ((align & TA_UPDATECP) && (align & TA_CENTER) != TA_CENTER) {
+    state.position.x = (align & TA_RIGHT) ? x - logical.width : x + logical.width;
   }
 }
 

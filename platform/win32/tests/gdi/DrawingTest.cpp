@@ -347,6 +347,17 @@ TEST(GdiBlit, DoubleBufferedPaintCopiesTheWholeBackBuffer) {
   EXPECT_EQ(GetPixel(back, 3, 4), RGB(0xE7, 0xE6, 0xE2));
   SelectObject(back, old);
   DeleteObject(bitmap);
+  // A window moved to an empty rectangle still paints through a back buffer.
+  HBITMAP empty = CreateCompatibleBitmap(screen.dc(), 0, 0);
+  ASSERT_NE(empty, nullptr);
+  BITMAP info{};
+  GetObject(empty, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 1);
+  old = SelectObject(back, empty);
+  EXPECT_NE(old, nullptr);
+  EXPECT_TRUE(BitBlt(screen.dc(), 0, 0, 0, 0, back, 0, 0, SRCCOPY));
+  SelectObject(back, old);
+  DeleteObject(empty);
   DeleteObject(fill);
   DeleteDC(back);
 }

@@ -224,6 +224,42 @@ TEST_F(WindowPaintTest, WindowDcsAreClippedToTheirWindow) {
   DeleteObject(green);
 }
 
+TEST_F(WindowPaintTest, RedrawWindowPaintsAtOnceWhereAsked) {
+  const UINT now = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN;
+  ASSERT_TRUE(RedrawWindow(frame_, nullptr, nullptr, now));
+  ASSERT_EQ(g_events.size(), 4u);
+  EXPECT_EQ(g_events[1].window, frame_);
+  EXPECT_EQ(g_events[3].window, child_);
+  EXPECT_EQ(g_events[3].message, UINT(WM_PAINT));
+  // A rectangle that misses the child leaves it alone; without erase no WM_ERASEBKGND comes.
+  g_events.clear();
+  RECT margin{0, 0, 15, 120};
+  RedrawWindow(frame_, &margin, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].window, frame_);
+  EXPECT_EQ(g_events[0].paint.right, 15);
+  // Validating takes back what was invalidated.
+  g_events.clear();
+  RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  RedrawWindow(frame_, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
+  winlayer::PumpPending();
+  EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(WindowPaintTest, ScrollWindowMovesTheChildrenAndThePicture) {
+  winlayer::PaintWindowNow(frame_);
+  ASSERT_TRUE(ScrollWindow(frame_, 0, -30, nullptr, nullptr));
+  RECT bounds{};
+  GetWindowRect(child_, &bounds);
+  POINT origin{bounds.left, bounds.top};
+  ScreenToClient(frame_, &origin);
+  EXPECT_EQ(origin.y, 30);
+  Capture();
+  EXPECT_EQ(Pixel(110, 65), kChildColor);  // moved up with the pixels, before any repaint
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(frame_, &update, FALSE));
+}
+
 TEST_F(WindowPaintTest, DefaultControlColoursAndScreenDc) {
   HDC screen = GetDC(nullptr);
   ASSERT_NE(screen, nullptr);
