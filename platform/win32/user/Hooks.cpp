@@ -5,6 +5,7 @@
 
 #include "MessageQueue.h"
 #include "WinBase.h"
+#include "winlayer/Display.h"
 #include "winlayer/Hooks.h"
 
 namespace winlayer {
@@ -58,8 +59,14 @@ bool HasModalHook() {
 namespace {
 std::atomic<bool> g_displayPresent{false};
 }
+std::atomic<DisplayBackend*> g_display{nullptr};
 bool HasDisplay() { return g_displayPresent.load(); }
 void SetDisplayPresent(bool present) { g_displayPresent = present; }
+void SetDisplayBackend(DisplayBackend* backend) {
+  g_display = backend;
+  g_displayPresent = backend != nullptr;
+}
+DisplayBackend* CurrentDisplay() { return g_display.load(); }
 
 bool RunModalLoop(HWND modalWindow, const std::function<bool()>& ended) {
   CallModalHook(modalWindow, ModalEvent::Started);
@@ -138,6 +145,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   winlayer::MessageBoxCall call{owner, text ? text : "", caption ? caption : "", type};
   if (hook) return hook(call);
+  winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
+  if (display && display->IsDisplayThread()) return display->ShowMessageBox(call);
   return winlayer::DefaultMessageBoxAnswer(type);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "WinBase.h"
+#include "winlayer/Display.h"
 #include "winlayer/Hooks.h"
 #include "winlayer/WindowTable.h"
 
@@ -124,8 +125,22 @@ bool TakeMessage(ThreadQueue& queue, LPMSG msg, HWND window, UINT filterMin, UIN
   }
 }
 
-// Sleeps until something arrives for the queue or the next timer is due on a real clock.
+// Sleeps until something arrives for the queue or the next timer is due on a real clock. On the
+// display's thread it keeps handling the display's events meanwhile, in short slices.
 void WaitForWork(ThreadQueue& queue) {
+  DisplayBackend* display = CurrentDisplay();
+  if (display && display->IsDisplayThread()) {
+    {
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      if (!queue.posted.empty() || !queue.sent.empty() || !queue.paint.empty() || queue.quit) return;
+    }
+    display->PumpEvents(0);
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    uint64_t seen = queue.wakeups;
+    if (!queue.posted.empty() || !queue.sent.empty() || !queue.paint.empty() || queue.quit) return;
+    queue.wake.wait_for(lock, std::chrono::milliseconds(5), [&] { return queue.wakeups != seen; });
+    return;
+  }
   std::unique_lock<std::mutex> lock(queue.mutex);
   uint64_t seen = queue.wakeups;
   if (!queue.posted.empty() || !queue.sent.empty() || !queue.paint.empty() || queue.quit) return;

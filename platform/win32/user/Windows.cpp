@@ -8,6 +8,7 @@
 
 #include "MessageQueue.h"
 #include "WinBase.h"
+#include "winlayer/Display.h"
 #include "winlayer/Hooks.h"
 #include "winlayer/Painting.h"
 #include "winlayer/WindowTable.h"
@@ -68,6 +69,16 @@ POINT ClientOrigin(const std::shared_ptr<WindowObject>& object) {
     parent = p->parent;
   }
   return origin;
+}
+
+// Forwards a change of a top-level window to the display backend, on its thread.
+template <class Call>
+void TellDisplay(HWND window, Call call) {
+  DisplayBackend* display = CurrentDisplay();
+  if (!display || !display->IsDisplayThread()) return;
+  auto object = FindWindowObject(window);
+  if (!object || IsChildStyle(object->style)) return;
+  call(*display);
 }
 
 void SendSizeAndMove(HWND window, bool moved, bool sized, bool maximized) {
@@ -239,6 +250,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return nullptr;
   }
   if (!IsWindow(window)) return nullptr;
+  winlayer::TellDisplay(window, [&](winlayer::DisplayBackend& d) { d.WindowCreated(window); });
   winlayer::SendSizeAndMove(window, true, true, false);
   if (style & WS_MAXIMIZE) ShowWindow(window, (style & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_MAXIMIZE);
   else if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
@@ -271,6 +283,10 @@ BOOL DestroyWindow(HWND window) {
   }
   for (HWND child : children) DestroyWindow(child);
   SendMessageA(window, WM_NCDESTROY, 0, 0);
+  if (!winlayer::IsChildStyle(object->style)) {
+    winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
+    if (display && display->IsDisplayThread()) display->WindowDestroyed(window);
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(winlayer::TableMutex());
     winlayer::Windows().erase(reinterpret_cast<uintptr_t>(window));
@@ -489,6 +505,9 @@ BOOL ShowWindow(HWND window, int command) {
     winlayer::SendSizeAndMove(window, true, true, false);
   }
   if (show) winlayer::InvalidateTree(window);
+  if (show != wasVisible || maximize || restore) {
+    winlayer::TellDisplay(window, [&](winlayer::DisplayBackend& d) { d.WindowShown(window, show); });
+  }
   return wasVisible ? TRUE : FALSE;
 }
 
@@ -571,6 +590,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOWNA);
   if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
   winlayer::SendSizeAndMove(window, moved, sized, (object->style & WS_MAXIMIZE) != 0);
+  if (moved || sized) winlayer::TellDisplay(window, [&](winlayer::DisplayBackend& d) { d.WindowMoved(window); });
   if ((moved || sized) && !(flags & SWP_NOREDRAW)) {
     winlayer::InvalidateTree(window);
     if (object->parent) InvalidateRect(object->parent, nullptr, TRUE);
@@ -777,6 +797,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     if (std::find(queue.paint.begin(), queue.paint.end(), window) == queue.paint.end()) queue.paint.push_back(window);
   }
   winlayer::WakeQueue(queue);
+  winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
+  if (display && display->IsDisplayThread()) display->Invalidated(GetAncestor(window, GA_ROOT));
   return TRUE;
 }
 
@@ -815,8 +837,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_NCCREATE: return TRUE;
     case WM_SETTEXT: {
-      std::lock_guard<std::recursive_mutex> lock(winlayer::TableMutex());
-      object->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      {
+        std::lock_guard<std::recursive_mutex> lock(winlayer::TableMutex());
+        object->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      }
+      winlayer::TellDisplay(window, [&](winlayer::DisplayBackend& d) { d.WindowTextChanged(window); });
       return TRUE;
     }
     case WM_GETTEXT: {

@@ -1,0 +1,33 @@
+// The seam between the windowing layer and a display backend that shows top-level windows on a
+// screen. Without a backend everything runs headless, as in the tests.
+#pragma once
+
+#include "../WinUser.h"
+#include "Hooks.h"
+
+namespace winlayer {
+
+class DisplayBackend {
+ public:
+  virtual ~DisplayBackend() = default;
+  // Top-level windows (no WS_CHILD), on the thread that owns them.
+  virtual void WindowCreated(HWND window) = 0;
+  virtual void WindowDestroyed(HWND window) = 0;
+  virtual void WindowShown(HWND window, bool visible) = 0;
+  virtual void WindowMoved(HWND window) = 0;
+  virtual void WindowTextChanged(HWND window) = 0;
+  // Some window inside this top-level window needs painting.
+  virtual void Invalidated(HWND topLevel) = 0;
+  // Handles the display's pending events; waits for one at most timeoutMs (0: do not wait).
+  virtual void PumpEvents(int timeoutMs) = 0;
+  // A message box on the screen; returns the button id.
+  virtual int ShowMessageBox(const MessageBoxCall& call) = 0;
+  // True on the thread whose windows the backend shows.
+  virtual bool IsDisplayThread() const = 0;
+};
+
+// Installs the backend (not owned; nullptr removes it) and marks the display present.
+void SetDisplayBackend(DisplayBackend* backend);
+DisplayBackend* CurrentDisplay();
+
+}  // namespace winlayer
