@@ -274,3 +274,19 @@ TEST_F(LayerFolders, AccessAndPathExistence) {
 }
 
 }  // namespace
+
+#include "winlayer/Hooks.h"
+
+namespace {
+
+TEST_F(LayerFolders, BoxesWithoutAHookAreJournalledWhenAsked) {
+  std::string journal = root_ + "/boxes.txt";
+  setenv("WINLAYER_MESSAGE_LOG", journal.c_str(), 1);
+  EXPECT_EQ(MessageBoxA(nullptr, "第一行\n第二行", "提示", MB_OK | MB_ICONINFORMATION), IDOK);
+  EXPECT_EQ(MessageBoxA(nullptr, "again", "Caption", MB_YESNO), IDYES);
+  unsetenv("WINLAYER_MESSAGE_LOG");
+  MessageBoxA(nullptr, "not journalled", "x", MB_OK);
+  EXPECT_EQ(ReadText(journal), "提示\t第一行 第二行\nCaption\tagain\n");
+}
+
+}  // namespace

@@ -1,7 +1,12 @@
 // Modal loops, message boxes and the test pump.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "MessageQueue.h"
 #include "WinBase.h"
@@ -89,6 +94,22 @@ bool RunModalLoop(HWND modalWindow, const std::function<bool()>& ended) {
   return true;
 }
 
+void JournalMessageBox(const MessageBoxCall& call) {
+  const char* journal = std::getenv("WINLAYER_MESSAGE_LOG");
+  if (!journal || !*journal) return;
+  std::string line = call.caption + "\t" + call.text;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  line += "\n";
+  // One write of an appended line, so that the lines of several processes do not mix.
+  int fd = open(journal, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t written = write(fd, line.data(), line.size());
+  (void)written;
+  close(fd);
+}
+
 void SetMessageBoxHook(MessageBoxHook hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   TheMessageBoxHook() = std::move(hook);
@@ -147,6 +168,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (hook) return hook(call);
   winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
   if (display && display->IsDisplayThread()) return display->ShowMessageBox(call);
+  winlayer::JournalMessageBox(call);
   return winlayer::DefaultMessageBoxAnswer(type);
 }
 

@@ -71,6 +71,9 @@ struct MessageBoxCall {
 using MessageBoxHook = std::function<int(const MessageBoxCall& call)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 int DefaultMessageBoxAnswer(UINT type);
+// A box answered without a hook appends "caption<TAB>text" as one line to the file named by
+// $WINLAYER_MESSAGE_LOG, so that tests can see what a program of their own showed.
+void JournalMessageBox(const MessageBoxCall& call);
 
 // Test pump: runs the calling thread's queue until condition() holds or the real-time limit
 // passes. Returns condition()'s last value.
