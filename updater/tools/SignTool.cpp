@@ -4,13 +4,19 @@
 //   quintara-sign sign <private.pem> <file>...        (writes <file>.sig)
 //   quintara-sign sign-images <private.pem> <folder>  (every program, library and control below)
 //   quintara-sign verify <public.pem> <file>...
+//   quintara-sign manifest <folder> <version> <output> <path>...
+//     (an update manifest listing each path below folder at version, with its size; the urls
+//      are the paths below the stand-in server's download prefix)
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "FileInfo.h"
+#include "ServerProtocol.h"
 #include "winlayer/CodeSigning.h"
 
 namespace {
@@ -20,7 +26,8 @@ int Usage() {
                "usage: quintara-sign keygen <private.pem> <public.pem>\n"
                "       quintara-sign sign <private.pem> <file>...\n"
                "       quintara-sign sign-images <private.pem> <folder>\n"
-               "       quintara-sign verify <public.pem> <file>...\n");
+               "       quintara-sign verify <public.pem> <file>...\n"
+               "       quintara-sign manifest <folder> <version> <output> <path>...\n");
   return 2;
 }
 
@@ -49,11 +56,38 @@ bool SignImagesBelow(const std::string& key, const std::string& folder, int& cou
   return ok;
 }
 
+int WriteManifest(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  std::string folder = argv[2];
+  std::map<std::string, ManifestRecord> files;
+  for (int i = 5; i < argc; ++i) {
+    std::string relative = argv[i];
+    struct stat info;
+    if (stat((folder + "/" + relative).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      std::fprintf(stderr, "quintara-sign: no file %s below %s\n", relative.c_str(), folder.c_str());
+      return 1;
+    }
+    std::string local = relative;
+    for (char& c : local) {
+      if (c == '/') c = '\\';
+    }
+    files[local] = {local, std::string(kUpdateDownloadPrefix) + relative, argv[3], std::to_string(info.st_size)};
+  }
+  std::string text = FormatManifest(files);
+  FILE* out = std::fopen(argv[4], "wb");
+  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "quintara-sign: cannot write %s\n", argv[4]);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string command = argv[1];
+  if (command == "manifest") return WriteManifest(argc, argv);
   std::string key = argv[2];
   if (command == "keygen") {
     if (argc != 4) return Usage();
