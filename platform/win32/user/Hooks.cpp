@@ -166,9 +166,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   winlayer::MessageBoxCall call{owner, text ? text : "", caption ? caption : "", type};
   if (hook) return hook(call);
+  winlayer::JournalMessageBox(call);
   winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
   if (display && display->IsDisplayThread()) return display->ShowMessageBox(call);
-  winlayer::JournalMessageBox(call);
   return winlayer::DefaultMessageBoxAnswer(type);
 }
 

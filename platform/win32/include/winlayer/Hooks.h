@@ -71,7 +71,7 @@ struct MessageBoxCall {
 using MessageBoxHook = std::function<int(const MessageBoxCall& call)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 int DefaultMessageBoxAnswer(UINT type);
-// A box answered without a hook appends "caption<TAB>text" as one line to the file named by
+// A box not answered by a hook (shown, or answered by default) appends "caption<TAB>text" as one line to the file named by
 // $WINLAYER_MESSAGE_LOG, so that tests can see what a program of their own showed.
 void JournalMessageBox(const MessageBoxCall& call);
 
