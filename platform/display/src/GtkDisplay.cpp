@@ -1,0 +1,377 @@
+// GTK display backend. Each top-level window of the layer becomes a GtkWindow holding a drawing
+// area that shows the window's surface; GTK's input events become the layer's messages, posted
+// to the window under the pointer (or the capture) and to the focus window.
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <gtk/gtk.h>
+
+#include "WinBase.h"
+#include "windows.h"
+#include "winlayer/Display.h"
+#include "winlayer/Painting.h"
+#include "winlayer/WindowTable.h"
+
+namespace winlayer {
+namespace {
+
+struct ScreenWindow {
+  HWND hwnd = nullptr;
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* im = nullptr;
+  bool syncing = false;  // true while the layer itself moves or resizes the GTK window
+};
+
+class GtkDisplay : public DisplayBackend {
+ public:
+  bool Start() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    thread_ = std::this_thread::get_id();
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen) {
+      GdkRectangle area{};
+      GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+      if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+      if (monitor) {
+        gdk_monitor_get_workarea(monitor, &area);
+        if (area.width > 0 && area.height > 0) SetScreenSize(area.width, area.height);
+      }
+    }
+    SetDisplayBackend(this);
+    return true;
+  }
+
+  bool IsDisplayThread() const override { return std::this_thread::get_id() == thread_; }
+
+  void WindowCreated(HWND hwnd) override {
+    auto object = FindWindowObject(hwnd);
+    if (!object) return;
+    auto screen = std::make_unique<ScreenWindow>();
+    screen->hwnd = hwnd;
+    screen->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    bool decorated = (object->style & WS_CAPTION) == WS_CAPTION;
+    gtk_window_set_decorated(GTK_WINDOW(screen->window), decorated);
+    gtk_window_set_title(GTK_WINDOW(screen->window), object->text.c_str());
+    if (object->owner) {
+      auto owner = windows_.find(GetAncestor(object->owner, GA_ROOT));
+      if (owner != windows_.end()) {
+        gtk_window_set_transient_for(GTK_WINDOW(screen->window), GTK_WINDOW(owner->second->window));
+      }
+    }
+    screen->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(screen->area, TRUE);
+    gtk_widget_add_events(screen->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                            GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+    gtk_container_add(GTK_CONTAINER(screen->window), screen->area);
+    screen->im = gtk_im_multicontext_new();
+    g_signal_connect(screen->im, "commit", G_CALLBACK(OnCommit), screen.get());
+    g_signal_connect(screen->area, "draw", G_CALLBACK(OnDraw), screen.get());
+    g_signal_connect(screen->area, "button-press-event", G_CALLBACK(OnButton), screen.get());
+    g_signal_connect(screen->area, "button-release-event", G_CALLBACK(OnButton), screen.get());
+    g_signal_connect(screen->area, "motion-notify-event", G_CALLBACK(OnMotion), screen.get());
+    g_signal_connect(screen->area, "scroll-event", G_CALLBACK(OnScroll), screen.get());
+    g_signal_connect(screen->window, "key-press-event", G_CALLBACK(OnKey), screen.get());
+    g_signal_connect(screen->window, "key-release-event", G_CALLBACK(OnKey), screen.get());
+    g_signal_connect(screen->window, "delete-event", G_CALLBACK(OnDelete), screen.get());
+    g_signal_connect(screen->window, "configure-event", G_CALLBACK(OnConfigure), screen.get());
+    g_signal_connect(screen->window, "focus-in-event", G_CALLBACK(OnFocusIn), screen.get());
+    windows_[hwnd] = std::move(screen);
+    WindowMoved(hwnd);
+  }
+
+  void WindowDestroyed(HWND hwnd) override {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    std::unique_ptr<ScreenWindow> screen = std::move(it->second);
+    windows_.erase(it);
+    g_signal_handlers_disconnect_by_data(screen->window, screen.get());
+    g_signal_handlers_disconnect_by_data(screen->area, screen.get());
+    g_signal_handlers_disconnect_by_data(screen->im, screen.get());
+    g_object_unref(screen->im);
+    gtk_widget_destroy(screen->window);
+  }
+
+  void WindowShown(HWND hwnd, bool visible) override {
+    ScreenWindow* screen = Find(hwnd);
+    if (!screen) return;
+    if (!visible) {
+      gtk_widget_hide(screen->window);
+      return;
+    }
+    gtk_widget_show_all(screen->window);
+    if (IsZoomed(hwnd)) gtk_window_maximize(GTK_WINDOW(screen->window));
+    gtk_widget_grab_focus(screen->area);
+    gtk_window_present(GTK_WINDOW(screen->window));
+  }
+
+  void WindowMoved(HWND hwnd) override {
+    ScreenWindow* screen = Find(hwnd);
+    auto object = FindWindowObject(hwnd);
+    if (!screen || !object) return;
+    RECT r = object->rect;
+    screen->syncing = true;
+    gtk_widget_set_size_request(screen->area, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+    gtk_window_resize(GTK_WINDOW(screen->window), std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+    gtk_window_move(GTK_WINDOW(screen->window), r.left, r.top);
+    screen->syncing = false;
+  }
+
+  void WindowTextChanged(HWND hwnd) override {
+    ScreenWindow* screen = Find(hwnd);
+    auto object = FindWindowObject(hwnd);
+    if (screen && object) gtk_window_set_title(GTK_WINDOW(screen->window), object->text.c_str());
+  }
+
+  void Invalidated(HWND topLevel) override {
+    if (ScreenWindow* screen = Find(topLevel)) gtk_widget_queue_draw(screen->area);
+  }
+
+  void PumpEvents(int timeoutMs) override {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    if (timeoutMs > 0) g_usleep(static_cast<gulong>(timeoutMs) * 1000);
+  }
+
+  int ShowMessageBox(const MessageBoxCall& call) override {
+    GtkMessageType kind = GTK_MESSAGE_INFO;
+    switch (call.type & MB_ICONMASK) {
+      case MB_ICONQUESTION: kind = GTK_MESSAGE_QUESTION; break;
+      case MB_ICONWARNING: kind = GTK_MESSAGE_WARNING; break;
+      case MB_ICONERROR: kind = GTK_MESSAGE_ERROR; break;
+      default: break;
+    }
+    ScreenWindow* owner = call.owner ? Find(GetAncestor(call.owner, GA_ROOT)) : nullptr;
+    GtkWidget* box = gtk_message_dialog_new(owner ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL, kind,
+                                            GTK_BUTTONS_NONE, "%s", call.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), call.caption.c_str());
+    struct Button {
+      const char* label;
+      int id;
+    };
+    std::vector<Button> buttons;
+    switch (call.type & MB_TYPEMASK) {
+      case MB_OKCANCEL: buttons = {{"确定", IDOK}, {"取消", IDCANCEL}}; break;
+      case MB_YESNO: buttons = {{"是", IDYES}, {"否", IDNO}}; break;
+      case MB_YESNOCANCEL: buttons = {{"是", IDYES}, {"否", IDNO}, {"取消", IDCANCEL}}; break;
+      case MB_RETRYCANCEL: buttons = {{"重试", IDRETRY}, {"取消", IDCANCEL}}; break;
+      case MB_ABORTRETRYIGNORE: buttons = {{"中止", IDABORT}, {"重试", IDRETRY}, {"忽略", IDIGNORE}}; break;
+      default: buttons = {{"确定", IDOK}}; break;
+    }
+    for (const auto& b : buttons) gtk_dialog_add_button(GTK_DIALOG(box), b.label, b.id);
+    int answer = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    if (answer == GTK_RESPONSE_DELETE_EVENT || answer < 0) {
+      bool hasCancel = false;
+      for (const auto& b : buttons) hasCancel = hasCancel || b.id == IDCANCEL;
+      answer = hasCancel ? IDCANCEL : buttons.front().id;
+    }
+    return answer;
+  }
+
+ private:
+  ScreenWindow* Find(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  // The deepest visible, enabled child under a point of the top-level window's client area.
+  static HWND TargetAt(HWND top, POINT& point) {
+    HWND capture = GetCapture();
+    if (capture && IsWindow(capture)) {
+      POINT screen = point;
+      ClientToScreen(top, &screen);
+      ScreenToClient(capture, &screen);
+      point = screen;
+      return capture;
+    }
+    HWND target = top;
+    for (;;) {
+      HWND child = ChildWindowFromPoint(target, point);
+      if (!child || child == target || !IsWindowEnabled(child)) break;
+      MapWindowPoints(target, child, &point, 1);
+      target = child;
+    }
+    return target;
+  }
+
+  static WPARAM KeyState(guint state) {
+    WPARAM keys = 0;
+    if (state & GDK_BUTTON1_MASK) keys |= MK_LBUTTON;
+    if (state & GDK_BUTTON3_MASK) keys |= MK_RBUTTON;
+    if (state & GDK_SHIFT_MASK) keys |= MK_SHIFT;
+    if (state & GDK_CONTROL_MASK) keys |= MK_CONTROL;
+    return keys;
+  }
+
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    if (!IsWindow(screen->hwnd)) return FALSE;
+    PaintWindowNow(screen->hwnd);
+    cairo_surface_t* surface = WindowSurface(screen->hwnd);
+    if (surface) {
+      cairo_set_source_surface(cr, surface, 0, 0);
+      cairo_paint(cr);
+      cairo_surface_destroy(surface);
+    }
+    return TRUE;
+  }
+
+  static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    if (!IsWindowEnabled(screen->hwnd)) return TRUE;  // a modal window is in front of it
+    POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
+    HWND target = TargetAt(screen->hwnd, point);
+    bool down = event->type != GDK_BUTTON_RELEASE;
+    bool twice = event->type == GDK_2BUTTON_PRESS;
+    UINT message = 0;
+    if (event->button == 1) message = twice ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    if (event->button == 3) message = twice ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    if (!message) return TRUE;
+    if (down) gtk_widget_grab_focus(screen->area);
+    PostMessageA(target, message, KeyState(event->state) | (down && event->button == 1 ? MK_LBUTTON : 0),
+                 MAKELPARAM(point.x, point.y));
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
+    POINT onScreen = point;
+    ClientToScreen(screen->hwnd, &onScreen);
+    SetCursorPos(onScreen.x, onScreen.y);
+    HWND target = TargetAt(screen->hwnd, point);
+    PostMessageA(target, WM_MOUSEMOVE, KeyState(event->state), MAKELPARAM(point.x, point.y));
+    return TRUE;
+  }
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    int delta = 0;
+    if (event->direction == GDK_SCROLL_UP) delta = 120;
+    if (event->direction == GDK_SCROLL_DOWN) delta = -120;
+    if (event->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-event->delta_y * 120);
+    if (!delta) return TRUE;
+    HWND focus = GetFocus();
+    HWND target = focus && GetAncestor(focus, GA_ROOT) == screen->hwnd ? focus : screen->hwnd;
+    POINT onScreen{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
+    ClientToScreen(screen->hwnd, &onScreen);
+    PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(KeyState(event->state), static_cast<short>(delta)),
+                 MAKELPARAM(onScreen.x, onScreen.y));
+    return TRUE;
+  }
+
+  static UINT VirtualKey(guint keyval) {
+    static const struct {
+      guint gdk;
+      UINT vk;
+    } kKeys[] = {
+        {GDK_KEY_BackSpace, VK_BACK}, {GDK_KEY_Tab, VK_TAB},       {GDK_KEY_ISO_Left_Tab, VK_TAB},
+        {GDK_KEY_Return, VK_RETURN},  {GDK_KEY_KP_Enter, VK_RETURN}, {GDK_KEY_Escape, VK_ESCAPE},
+        {GDK_KEY_space, VK_SPACE},    {GDK_KEY_Page_Up, VK_PRIOR}, {GDK_KEY_Page_Down, VK_NEXT},
+        {GDK_KEY_End, VK_END},        {GDK_KEY_Home, VK_HOME},     {GDK_KEY_Left, VK_LEFT},
+        {GDK_KEY_Up, VK_UP},          {GDK_KEY_Right, VK_RIGHT},   {GDK_KEY_Down, VK_DOWN},
+        {GDK_KEY_Delete, VK_DELETE},  {GDK_KEY_Shift_L, VK_SHIFT}, {GDK_KEY_Shift_R, VK_SHIFT},
+        {GDK_KEY_Control_L, VK_CONTROL}, {GDK_KEY_Control_R, VK_CONTROL}, {GDK_KEY_Alt_L, VK_MENU},
+        {GDK_KEY_Alt_R, VK_MENU},
+    };
+    for (const auto& k : kKeys) {
+      if (k.gdk == keyval) return k.vk;
+    }
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return VK_F1 + (keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return 'A' + (keyval - GDK_KEY_a);
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return 'A' + (keyval - GDK_KEY_A);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + (keyval - GDK_KEY_0);
+    return 0;
+  }
+
+  // The character the original platform's message translation makes of a key that is not text.
+  static unsigned ControlCharacter(UINT vk, guint state) {
+    switch (vk) {
+      case VK_BACK: return 0x08;
+      case VK_TAB: return 0x09;
+      case VK_RETURN: return 0x0D;
+      case VK_ESCAPE: return 0x1B;
+      default: break;
+    }
+    if ((state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
+    return 0;
+  }
+
+  static HWND FocusIn(ScreenWindow* screen) {
+    HWND focus = GetFocus();
+    return focus && GetAncestor(focus, GA_ROOT) == screen->hwnd ? focus : screen->hwnd;
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    if (!IsWindowEnabled(screen->hwnd)) return TRUE;
+    HWND target = FocusIn(screen);
+    UINT vk = VirtualKey(event->keyval);
+    bool down = event->type == GDK_KEY_PRESS;
+    if (down && vk) PostMessageA(target, WM_KEYDOWN, vk, 1);
+    unsigned control = down && vk ? ControlCharacter(vk, event->state) : 0;
+    if (control) {
+      PostMessageA(target, WM_CHAR, control, 1);
+      return TRUE;
+    }
+    // Text, from the keyboard or the input method.
+    if (!(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) && gtk_im_context_filter_keypress(screen->im, event)) {
+      return TRUE;
+    }
+    if (!down && vk) PostMessageA(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+    return TRUE;
+  }
+
+  static void OnCommit(GtkIMContext*, const gchar* text, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    HWND target = FocusIn(screen);
+    for (const gchar* p = text; p && *p; p = g_utf8_next_char(p)) {
+      gunichar c = g_utf8_get_char(p);
+      if (c >= 0x20) PostMessageA(target, WM_CHAR, c, 1);
+    }
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    if (IsWindowEnabled(screen->hwnd)) PostMessageA(screen->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return TRUE;  // the window goes when the layer destroys it
+  }
+
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    if (screen->syncing || !IsWindow(screen->hwnd)) return FALSE;
+    RECT r;
+    GetWindowRect(screen->hwnd, &r);
+    if (r.right - r.left != event->width || r.bottom - r.top != event->height) {
+      SetWindowPos(screen->hwnd, nullptr, r.left, r.top, event->width, event->height,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+    return FALSE;
+  }
+
+  static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    gtk_im_context_set_client_window(screen->im, gtk_widget_get_window(screen->area));
+    gtk_im_context_focus_in(screen->im);
+    return FALSE;
+  }
+
+  std::thread::id thread_;
+  std::map<HWND, std::unique_ptr<ScreenWindow>> windows_;
+};
+
+// Starts the backend in a program that links this library, when a display is there.
+struct AutoStart {
+  AutoStart() {
+    static GtkDisplay display;
+    if (std::getenv("WINLAYER_HEADLESS")) return;
+    display.Start();
+  }
+};
+AutoStart g_autoStart;
+
+}  // namespace
+}  // namespace winlayer
