@@ -9,3 +9,4 @@
 #include "WinGdi.h"
 #include "WinProfile.h"
 #include "WinProcess.h"
+#include "WinReg.h"
