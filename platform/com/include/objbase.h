@@ -45,3 +45,6 @@ HRESULT StringFromIID(REFIID iid, LPOLESTR* text);
 // Only the braced form is read (no ProgIDs); CO_E_CLASSSTRING for anything else.
 HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
 HRESULT IIDFromString(LPCOLESTR text, LPIID iid);
+
+// ProgIDs and in-process server libraries found through the layer's registry.
+#include "winlayer/InprocServer.h"
