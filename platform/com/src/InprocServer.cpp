@@ -62,12 +62,48 @@ HRESULT ProvideFromRegistry(REFCLSID clsid, DWORD clsContext, REFIID iid, void**
 
 const bool registered = winlayer::AddClassObjectProvider(&ProvideFromRegistry);
 
+struct BuiltinProgIDs {
+  std::mutex lock;
+  std::map<std::string, CLSID> byName;  // upper case
+};
+
+BuiltinProgIDs& ProgIDs() {
+  static BuiltinProgIDs* ids = new BuiltinProgIDs;
+  return *ids;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 }  // namespace
+
+namespace winlayer {
+bool RegisterBuiltinProgID(const char* progId, REFCLSID clsid) {
+  if (!progId || !*progId) return false;
+  BuiltinProgIDs& ids = ProgIDs();
+  std::lock_guard<std::mutex> hold(ids.lock);
+  ids.byName[Upper(progId)] = clsid;
+  return true;
+}
+}  // namespace winlayer
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
   if (!progId || !clsid) return E_INVALIDARG;
   std::string name = winlayer::Utf16ToUtf8(std::u16string(progId));
   if (name.empty() || name.find('\\') != std::string::npos) return CO_E_CLASSSTRING;
+  {
+    BuiltinProgIDs& ids = ProgIDs();
+    std::lock_guard<std::mutex> hold(ids.lock);
+    auto found = ids.byName.find(Upper(name));
+    if (found != ids.byName.end()) {
+      *clsid = found->second;
+      return S_OK;
+    }
+  }
   std::string text;
   if (!ReadDefault(name + "\\CLSID", &text)) return CO_E_CLASSSTRING;
   return winlayer::GuidFromString(text, clsid) ? S_OK : CO_E_CLASSSTRING;

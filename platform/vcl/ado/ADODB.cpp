@@ -86,7 +86,7 @@ int TADOQuery::ExecSQL() {
 std::shared_ptr<ado::Recordset> TADOQuery::OpenCursor() {
   ado::Connection& connection = OpenConnection();
   auto rows = connection.Execute(SQL.Text(), {}, CommandTimeout);
-  if (!rows) throw EADOError(kNoResultSet);
+  if (!rows) throw ENoResultSet(kNoResultSet);
   auto recordset = std::make_shared<ado::Recordset>();
   recordset->Assign(std::move(*rows));
   return recordset;
@@ -139,7 +139,7 @@ void TADOStoredProc::ExecProc() {
 std::shared_ptr<ado::Recordset> TADOStoredProc::OpenCursor() {
   ado::Connection& connection = OpenConnection();
   auto rows = connection.CallProcedure(procedureName_, Parameters.Values(), CommandTimeout);
-  if (!rows) throw EADOError(kNoResultSet);
+  if (!rows) throw ENoResultSet(kNoResultSet);
   auto recordset = std::make_shared<ado::Recordset>();
   recordset->Assign(std::move(*rows));
   return recordset;

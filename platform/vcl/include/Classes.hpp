@@ -26,6 +26,9 @@ class TComponent : public TObject {
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const { return components_.at(index); }
   std::string Name;
+  // Marks a component that is part of another (it is streamed with its owner).
+  void SetSubComponent(bool isSubComponent) { subComponent_ = isSubComponent; }
+  bool IsSubComponent() const { return subComponent_; }
 
  private:
   void Insert(TComponent* component);
@@ -33,6 +36,7 @@ class TComponent : public TObject {
 
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  bool subComponent_ = false;
 };
 
 class TStringList : public TObject {

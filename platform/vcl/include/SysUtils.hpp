@@ -49,3 +49,11 @@ namespace vcl {
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const char16_t* text, size_t length);
 }  // namespace vcl
+
+namespace vcl {
+// Raised when a command that should give rows gave none.
+class ENoResultSet : public EADOError {
+ public:
+  using EADOError::EADOError;
+};
+}  // namespace vcl

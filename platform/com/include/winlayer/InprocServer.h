@@ -14,5 +14,10 @@ typedef HRESULT(STDMETHODCALLTYPE* LPFNREGISTERSERVER)();
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
 // The ProgID in task memory (CoTaskMemFree).
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId);
+namespace winlayer {
+// A ProgID of a built-in class, answered by CLSIDFromProgID before the registry is read.
+bool RegisterBuiltinProgID(const char* progId, REFCLSID clsid);
+}  // namespace winlayer
+
 // Unloads the loaded server libraries whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();
