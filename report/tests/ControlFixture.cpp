@@ -55,4 +55,10 @@ void ControlWorld::AddSql(IPrentolo* control, const std::string& sql) {
   SysFreeString(text);
 }
 
+void ControlWorld::SetCaption(IPrentolo* control, const std::string& text) {
+  BSTR value = Text(text);
+  control->put_Caption(value);
+  SysFreeString(value);
+}
+
 }  // namespace report_test

@@ -19,6 +19,7 @@ class ControlWorld : public TempWorld {
   std::string CaptionOf(IPrentolo* control);
   void Connect(IPrentolo* control, const std::string& connectionString);
   void AddSql(IPrentolo* control, const std::string& sql);
+  void SetCaption(IPrentolo* control, const std::string& text);
   static void ResetSharedState();
 
   IPrentolo* control_ = nullptr;

@@ -17,7 +17,7 @@ class DataSources : public report_test::ControlWorld {
  protected:
   std::vector<std::string> ReportDatasetNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < FrmMain->Report->DataSets.Count(); ++i) names.push_back(FrmMain->Report->DataSets.Items(i)->UserName);
+    for (const auto* dataset : FrmMain->Report->DataSets) names.push_back(dataset->UserName);
     return names;
   }
   void SetPendingName(const std::string& name) {
@@ -113,7 +113,7 @@ TEST_F(DataSources, AFailedQueryLeavesItsErrorInCaption) {
 }
 
 TEST_F(DataSources, GatedMembersWaitForAConnection) {
-  control_->put_Caption(Text("before"));
+  SetCaption(control_, "before");
   AddSql(control_, "select * from shows");
   control_->ClearAllSqlCommand();
   EXPECT_EQ(CaptionOf(control_), "before");
@@ -212,7 +212,7 @@ TEST_F(DataSources, FreeReportLeavesNothingToReachTheFreedForm) {
       {"FreeReport", [&] { control_->FreeReport(); }},
   };
   for (const auto& m : members) {
-    control_->put_Caption(Text("unchanged"));
+    SetCaption(control_, "unchanged");
     m.call();
     EXPECT_EQ(CaptionOf(control_), "unchanged") << m.member;
   }
@@ -241,7 +241,7 @@ TEST_F(DataSources, FreeReportLeavesNothingToReachTheFreedForm) {
 TEST_F(DataSources, CloseAdoConnectFreesTheFormQuietly) {
   Connect(control_, SqliteConnectionString());
   control_->InitialNoConnect();
-  control_->put_Caption(Text("kept"));
+  SetCaption(control_, "kept");
   ASSERT_EQ(control_->CloseADOConnect(), S_OK);
   EXPECT_EQ(FrmMain, nullptr);
   EXPECT_EQ(Ready, 0);
@@ -261,7 +261,7 @@ TEST_F(DataSources, InitialNoConnectReplacesAndFreesTheForm) {
   EXPECT_EQ(FrmMain->Width(), 0);
   EXPECT_FALSE(FrmMain->Visible);
   EXPECT_EQ(Ready, 0) << "the connection went with the replaced form";
-  control_->put_Caption(Text("again"));
+  SetCaption(control_, "again");
   control_->InitialNoConnect();
   EXPECT_EQ(CaptionOf(control_), "again") << "a second call does nothing";
   control_->FreeReport();

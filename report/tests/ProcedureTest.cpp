@@ -48,8 +48,8 @@ TEST_F(Procedures, ParametersByNameAndByPosition) {
   EXPECT_EQ(FrmMain->Proc[1]->Parameters.Items(0)->Name, "a");
   EXPECT_EQ(FrmMain->Proc[1]->FieldByName("total")->AsInteger(), 42);
   EXPECT_EQ(FrmMain->Proc[1]->FieldByName("label")->AsString(), "合计");
-  ASSERT_EQ(FrmMain->Report->DataSets.Count(), 1);
-  EXPECT_EQ(FrmMain->Report->DataSets.Items(0)->UserName, "存储数据集1");
+  ASSERT_EQ(FrmMain->Report->DataSets.size(), 1u);
+  EXPECT_EQ(FrmMain->Report->DataSets[0]->UserName, "存储数据集1");
 
   Name(2, "addup");
   BSTR a = Text("a"), b = Text("b"), five = Text(" 12 "), six = Text("6");
@@ -71,11 +71,11 @@ TEST_F(Procedures, ParametersByNameAndByPosition) {
   control_->ExecProc(2);
   EXPECT_EQ(FrmMain->Proc[2]->FieldByName("total")->AsInteger(), 112);
 
-  control_->put_Caption(Text("same"));
+  SetCaption(control_, "same");
   control_->ExecProc(0);
   control_->ExecProc(24);
   EXPECT_EQ(CaptionOf(control_), "same");
-  EXPECT_EQ(FrmMain->Report->DataSets.Items(0)->UserName, "存储数据集2");
+  EXPECT_EQ(FrmMain->Report->DataSets[0]->UserName, "存储数据集2");
 
   ASSERT_EQ(control_->CloseProc(), S_OK);
   for (int i = 1; i < kSlotCount; ++i) {
