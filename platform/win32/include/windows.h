@@ -10,3 +10,4 @@
 #include "WinProfile.h"
 #include "WinProcess.h"
 #include "WinReg.h"
+#include "WinControls.h"
