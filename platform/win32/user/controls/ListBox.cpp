@@ -51,6 +51,13 @@ int VisibleRows(HWND window, const ListBoxState& s) {
 
 void EnsureVisible(HWND window, ListBoxState& s, int index) {
   if (!Valid(s, index)) return;
+  RECT client;
+  GetClientRect(window, &client);
+  // A list not laid out yet (a combo box's hidden drop-down) scrolls when it gets its size.
+  if (client.bottom <= client.top) {
+    if (index < s.top) s.top = index;
+    return;
+  }
   int rows = VisibleRows(window, s);
   if (index < s.top) s.top = index;
   else if (index >= s.top + rows) s.top = index - rows + 1;
@@ -306,6 +313,13 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     }
     case WM_KEYDOWN: return OnKeyDown(window, *s, wParam);
+    case WM_SIZE: {
+      // Never leave rows empty at the end while items are hidden at the top.
+      int rows = VisibleRows(window, *s);
+      s->top = std::max(0, std::min(s->top, Count(*s) - rows));
+      EnsureVisible(window, *s, s->current);
+      return 0;
+    }
     case WM_CHAR: {
       // A typed character selects the next item that starts with it.
       if (wParam < 0x20) return 0;

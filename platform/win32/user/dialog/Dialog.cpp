@@ -208,8 +208,15 @@ void CenterOn(HWND dialog, HWND owner) {
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Position and size convert separately, as on the original platform, so a control's size does
+// not depend on where it sits.
+RECT ToPixels(int x, int y, int cx, int cy, SIZE base) {
+  RECT origin = DialogUnitsToPixels(RECT{x, y, cx, cy}, base);
+  return RECT{origin.left, origin.top, origin.left + origin.right, origin.top + origin.bottom};
+}
+
 HWND CreateItem(HWND dialog, HINSTANCE instance, const DialogItem& item, SIZE base) {
-  RECT px = DialogUnitsToPixels(RECT{item.x, item.y, item.x + item.cx, item.y + item.cy}, base);
+  RECT px = ToPixels(item.x, item.y, item.cx, item.cy, base);
   DialogItemFactory factory;
   {
     std::lock_guard<std::mutex> lock(FactoryMutex());
@@ -311,7 +318,7 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const winlayer::DialogTempla
   if (!dialogTemplate) return nullptr;
   const DialogTemplate& t = *dialogTemplate;
   SIZE base = DialogBaseUnits(t.fontName, t.fontSize);
-  RECT px = DialogUnitsToPixels(RECT{t.x, t.y, t.x + t.cx, t.y + t.cy}, base);
+  RECT px = ToPixels(t.x, t.y, t.cx, t.cy, base);
   DWORD style = t.style;
   DWORD exStyle = t.exStyle | ((style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0) |
                   ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);

@@ -1,0 +1,294 @@
+// Dialogs from templates: layout in dialog units, the modal loop with its posted messages and
+// timers, the dialog keyboard interface and the message-box hook.
+#include <atomic>
+#include <thread>
+
+#include "WindowTestSupport.h"
+
+namespace {
+
+constexpr int kLayoutDialog = 9500;
+constexpr int kSystemFontDialog = 9501;
+constexpr int kModalDialog = 9502;
+constexpr int kKeyboardDialog = 9503;
+
+const winlayer::DialogTemplate kLayoutTemplate{
+    kLayoutDialog, 0, 0, 200, 100, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, "布局", "", 0,
+    {
+        {"Static", 10, "名称:", 7, 9, 40, 8, SS_LEFT | WS_VISIBLE},
+        {"Edit", 11, "", 50, 7, 100, 14, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+        {"Button", IDOK, "确定", 40, 80, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
+        {"Button", IDCANCEL, "取消", 100, 80, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
+    }};
+
+const winlayer::DialogTemplate kSystemFontTemplate{
+    kSystemFontDialog, 0, 0, 187, 99, WS_POPUP | WS_THICKFRAME, 0, "", "System", 10,
+    {
+        {"Button", IDOK, "确定", 111, 79, 30, 13, BS_DEFPUSHBUTTON | WS_VISIBLE},
+        {"Static", 4000, "", 27, 28, 124, 16, WS_VISIBLE},
+    }};
+
+const winlayer::DialogTemplate kModalTemplate{
+    kModalDialog, 0, 0, 120, 60, WS_POPUP | WS_CAPTION, 0, "", "", 0,
+    {
+        {"Button", IDOK, "OK", 10, 40, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
+        {"Button", IDCANCEL, "Cancel", 60, 40, 40, 14, WS_TABSTOP | WS_VISIBLE},
+    }};
+
+const winlayer::DialogTemplate kKeyboardTemplate{
+    kKeyboardDialog, 0, 0, 160, 100, WS_POPUP | WS_CAPTION, 0, "", "", 0,
+    {
+        {"Edit", 11, "", 10, 10, 80, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+        {"Static", 12, "label", 10, 25, 80, 8, WS_VISIBLE},
+        {"Edit", 13, "", 10, 35, 80, 12, ES_PASSWORD | WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+        {"Edit", 14, "", 10, 50, 80, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE | WS_DISABLED},
+        {"Button", 15, "check", 10, 65, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE},
+        {"Button", IDOK, "OK", 10, 80, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
+        {"Button", IDCANCEL, "Cancel", 60, 80, 40, 14, WS_TABSTOP | WS_VISIBLE},
+    }};
+
+winlayer::ResourceRegistration g_layout(kLayoutTemplate);
+winlayer::ResourceRegistration g_systemFont(kSystemFontTemplate);
+winlayer::ResourceRegistration g_modal(kModalTemplate);
+winlayer::ResourceRegistration g_keyboard(kKeyboardTemplate);
+winlayer::ResourceRegistration g_strings{{9600, "磁卡写入失败"}, {AFX_IDS_APP_TITLE, "Quintara"}};
+
+struct Placement {
+  int templateId;
+  int controlId;  // 0: the dialog itself (its client size)
+  const char* className;
+  RECT expected;
+};
+
+// Dialog units become pixels through the font's base units: 7 x 15 for the default 9-point
+// font, 8 x 16 for 10 points; x and cx scale by base.cx / 4, y and cy by base.cy / 8, rounded.
+const Placement kPlacements[] = {
+    {kLayoutDialog, 0, "#32770", {0, 0, 350, 188}},
+    {kLayoutDialog, 10, "Static", {12, 17, 82, 32}},
+    {kLayoutDialog, 11, "Edit", {88, 13, 263, 39}},
+    {kLayoutDialog, IDOK, "Button", {70, 150, 158, 176}},
+    {kLayoutDialog, IDCANCEL, "Button", {175, 150, 263, 176}},
+    {kSystemFontDialog, 0, "#32770", {0, 0, 374, 198}},
+    {kSystemFontDialog, IDOK, "Button", {222, 158, 282, 184}},
+    {kSystemFontDialog, 4000, "Static", {54, 56, 302, 88}},
+};
+
+class DialogTest : public WindowTest {};
+
+TEST_F(DialogTest, TemplateControlsSitAtTheirPixelPositions) {
+  for (const Placement& p : kPlacements) {
+    SCOPED_TRACE(::testing::Message() << "template " << p.templateId << " control " << p.controlId);
+    CDialog dialog(static_cast<UINT>(p.templateId));
+    ASSERT_TRUE(dialog.Create(static_cast<UINT>(p.templateId)));
+    HWND window = p.controlId ? ::GetDlgItem(dialog.m_hWnd, p.controlId) : dialog.m_hWnd;
+    ASSERT_NE(window, nullptr);
+    RECT r;
+    if (p.controlId) r = ChildRect(window);
+    else ::GetClientRect(window, &r);
+    char name[32] = {0};
+    ::GetClassNameA(window, name, sizeof name);
+    EXPECT_STREQ(name, p.className);
+    EXPECT_EQ(r.left, p.expected.left);
+    EXPECT_EQ(r.top, p.expected.top);
+    EXPECT_EQ(r.right, p.expected.right);
+    EXPECT_EQ(r.bottom, p.expected.bottom);
+  }
+}
+
+TEST_F(DialogTest, TemplateGivesTextsStylesAndTheDefaultButton) {
+  CDialog dialog(kLayoutDialog);
+  ASSERT_TRUE(dialog.Create(kLayoutDialog));
+  EXPECT_EQ(WindowText(dialog.m_hWnd), "布局");
+  EXPECT_EQ(WindowText(::GetDlgItem(dialog.m_hWnd, 10)), "名称:");
+  EXPECT_TRUE(::GetWindowLongPtrA(::GetDlgItem(dialog.m_hWnd, 11), GWL_STYLE) & WS_CHILD);
+  EXPECT_EQ(dialog.GetDefID(), static_cast<DWORD>(MAKELONG(IDOK, DC_HASDEFID)));
+  // The first tab stop has the focus after WM_INITDIALOG.
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog.m_hWnd, 11));
+  // A dialog without WS_VISIBLE stays hidden until shown.
+  EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+// A modal dialog that logs what reaches it while its nested loop runs.
+class CModalProbe : public CDialog {
+ public:
+  CModalProbe() : CDialog(kModalDialog) {}
+  std::vector<std::string> log;
+  std::atomic<int> ticks{0};
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    log.push_back("init");
+    SetTimer(7, 1000);
+    PostMessage(WM_APP + 1, 5);
+    return TRUE;
+  }
+  void OnOK() override {
+    log.push_back("ok");
+    CDialog::OnOK();
+  }
+  afx_msg void OnTimer(UINT_PTR id) {
+    log.push_back("timer " + std::to_string(id));
+    if (++ticks == 2) KillTimer(id);
+  }
+  afx_msg LRESULT OnPing(WPARAM wParam, LPARAM) {
+    log.push_back("ping " + std::to_string(wParam));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CModalProbe, CDialog)
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_APP + 1, OnPing)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, DoModalKeepsPostedMessagesAndTimersRunningUntilOkIsClicked) {
+  CModalProbe dialog;
+  std::thread worker;
+  HWND seen = nullptr;
+  bool workerPinged = false;
+  winlayer::SetModalHook([&](HWND modal, winlayer::ModalEvent event) {
+    if (event == winlayer::ModalEvent::Started) {
+      seen = modal;
+      dialog.log.push_back("started");
+      // A worker thread's post reaches the modal dialog the way a finished request does.
+      worker = std::thread([modal] { ::PostMessageA(modal, WM_APP + 1, 9, 0); });
+      return;
+    }
+    for (const auto& entry : dialog.log) workerPinged = workerPinged || entry == "ping 9";
+    if (dialog.ticks < 2) {
+      clock_.Advance(1000);
+    } else if (workerPinged) {
+      ::SendMessageA(::GetDlgItem(modal, IDOK), BM_CLICK, 0, 0);
+    }
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  worker.join();
+  EXPECT_FALSE(::IsWindow(seen));
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
+  std::vector<std::string> withoutWorker;
+  for (const auto& entry : dialog.log)
+    if (entry != "ping 9") withoutWorker.push_back(entry);
+  EXPECT_EQ(withoutWorker, (std::vector<std::string>{"init", "started", "ping 5", "timer 7", "timer 7", "ok"}));
+}
+
+TEST_F(DialogTest, DoModalDisablesItsOwnerAndQuitEndsTheLoop) {
+  CDialog owner(kLayoutDialog);
+  ASSERT_TRUE(owner.Create(kLayoutDialog));
+  CDialog dialog(kModalDialog, &owner);
+  bool ownerEnabledDuringModal = true;
+  winlayer::SetModalHook([&](HWND, winlayer::ModalEvent event) {
+    if (event != winlayer::ModalEvent::Started) return;
+    ownerEnabledDuringModal = owner.IsWindowEnabled() != FALSE;
+    ::PostQuitMessage(3);
+  });
+  EXPECT_EQ(dialog.DoModal(), -1);
+  EXPECT_FALSE(ownerEnabledDuringModal);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  // The quit is posted again for the outer loop.
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(DialogTest, EndDialogInOnInitDialogEndsBeforeTheLoop) {
+  class CEndsAtOnce : public CDialog {
+   public:
+    CEndsAtOnce() : CDialog(kModalDialog) {}
+    BOOL OnInitDialog() override {
+      CDialog::OnInitDialog();
+      EndDialog(IDCANCEL);
+      return TRUE;
+    }
+  } dialog;
+  bool loopStarted = false;
+  winlayer::SetModalHook([&](HWND, winlayer::ModalEvent) { loopStarted = true; });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_FALSE(loopStarted);
+}
+
+// A dialog that records its commands, with the login dialog's Enter handling: Enter in the
+// first edit moves on like Tab.
+class CKeyboardProbe : public CDialog {
+ public:
+  CKeyboardProbe() : CDialog(kKeyboardDialog) {}
+  std::vector<std::string> commands;
+
+ protected:
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == ::GetDlgItem(m_hWnd, 11))
+      pMsg->wParam = VK_TAB;
+    return CDialog::PreTranslateMessage(pMsg);
+  }
+  void OnOK() override { commands.push_back("ok"); }
+  void OnCancel() override { commands.push_back("cancel"); }
+  afx_msg void OnCheck() { commands.push_back("check"); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CKeyboardProbe, CDialog)
+  ON_BN_CLICKED(15, OnCheck)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, TabMovesThroughEnabledTabStopsAndWraps) {
+  CKeyboardProbe dialog;
+  ASSERT_TRUE(dialog.Create(kKeyboardDialog));
+  dialog.ShowWindow(SW_SHOW);
+  auto id = [] { return ::GetDlgCtrlID(::GetFocus()); };
+  EXPECT_EQ(id(), 11);
+  // The static is no tab stop and edit 14 is disabled.
+  std::vector<int> forward;
+  for (int i = 0; i < 5; ++i) {
+    PressKey(VK_TAB);
+    forward.push_back(id());
+  }
+  EXPECT_EQ(forward, (std::vector<int>{13, 15, IDOK, IDCANCEL, 11}));
+  PressKey(VK_TAB, true);
+  EXPECT_EQ(id(), IDCANCEL);
+  // Enter in edit 11 becomes Tab through the dialog's own PreTranslateMessage.
+  ::SetFocus(::GetDlgItem(dialog.m_hWnd, 11));
+  PressKey(VK_RETURN);
+  EXPECT_EQ(id(), 13);
+  EXPECT_TRUE(dialog.commands.empty());
+}
+
+TEST_F(DialogTest, EnterPressesTheDefaultOrFocusedButtonAndEscapeCancels) {
+  CKeyboardProbe dialog;
+  ASSERT_TRUE(dialog.Create(kKeyboardDialog));
+  dialog.ShowWindow(SW_SHOW);
+  ::SetFocus(::GetDlgItem(dialog.m_hWnd, 13));
+  PressKey(VK_RETURN);  // in an edit: the default button
+  ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDCANCEL));
+  PressKey(VK_RETURN);  // on a push button: that button
+  ::SetFocus(::GetDlgItem(dialog.m_hWnd, 15));
+  PressKey(VK_SPACE);  // space clicks the check box
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(dialog.commands, (std::vector<std::string>{"ok", "cancel", "check", "cancel"}));
+  EXPECT_EQ(::IsDlgButtonChecked(dialog.m_hWnd, 15), static_cast<UINT>(BST_CHECKED));
+}
+
+TEST_F(DialogTest, MessageBoxesAreAnsweredByTheHook) {
+  CDialog dialog(kModalDialog);
+  ASSERT_TRUE(dialog.Create(kModalDialog));
+  std::vector<winlayer::MessageBoxCall> calls;
+  winlayer::SetMessageBoxHook([&](const winlayer::MessageBoxCall& call) {
+    calls.push_back(call);
+    return (call.type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : IDOK;
+  });
+  EXPECT_EQ(dialog.MessageBox("确定退出吗?", "提示", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+  EXPECT_EQ(AfxMessageBox(9600), IDOK);
+  EXPECT_EQ(dialog.MessageBox("no caption"), IDOK);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].owner, dialog.m_hWnd);
+  EXPECT_EQ(calls[0].text, "确定退出吗?");
+  EXPECT_EQ(calls[0].caption, "提示");
+  EXPECT_EQ(calls[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+  // A string resource, and the application's title as the caption when none is given.
+  EXPECT_EQ(calls[1].text, "磁卡写入失败");
+  EXPECT_EQ(calls[1].caption, "Quintara");
+  EXPECT_EQ(calls[2].caption, "Quintara");
+}
+
+}  // namespace
