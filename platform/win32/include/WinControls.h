@@ -449,23 +449,6 @@ BOOL ShowCaret(HWND window);
 BOOL HideCaret(HWND window);
 
 
-// Redrawing and scrolling of a window's client area.
-#define RDW_INVALIDATE 0x0001
-#define RDW_INTERNALPAINT 0x0002
-#define RDW_ERASE 0x0004
-#define RDW_VALIDATE 0x0008
-#define RDW_NOINTERNALPAINT 0x0010
-#define RDW_NOERASE 0x0020
-#define RDW_NOCHILDREN 0x0040
-#define RDW_ALLCHILDREN 0x0080
-#define RDW_UPDATENOW 0x0100
-#define RDW_ERASENOW 0x0200
-#define RDW_FRAME 0x0400
-#define RDW_NOFRAME 0x0800
-BOOL RedrawWindow(HWND window, const RECT* updateRect, HRGN updateRegion, UINT flags);
-// Moves the child windows by (dx, dy) and invalidates the client area.
-BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const RECT* clipRect);
-
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define ICON_SMALL 0

@@ -1,5 +1,4 @@
-// Small parts of the user interface the core leaves out: keyboard state, carets, menu handles,
-// redrawing and scrolling of a client area.
+// Small parts of the user interface the core leaves out: keyboard state, carets, menu handles.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -112,32 +111,5 @@ BOOL HideCaret(HWND window) {
   auto& caret = winlayer::Caret();
   if (!caret.owner || (window && window != caret.owner)) return FALSE;
   ++caret.hideCount;
-  return TRUE;
-}
-
-BOOL RedrawWindow(HWND window, const RECT* updateRect, HRGN, UINT flags) {
-  if (!IsWindow(window)) return FALSE;
-  if (flags & RDW_VALIDATE) ValidateRect(window, updateRect);
-  if (flags & RDW_INVALIDATE) InvalidateRect(window, updateRect, (flags & RDW_ERASE) ? TRUE : FALSE);
-  if (flags & RDW_ALLCHILDREN) {
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-      RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
-  }
-  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(window);
-  return TRUE;
-}
-
-BOOL ScrollWindow(HWND window, int dx, int dy, const RECT*, const RECT*) {
-  if (!IsWindow(window)) return FALSE;
-  std::vector<HWND> children;
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
-  for (HWND child : children) {
-    RECT r;
-    GetWindowRect(child, &r);
-    POINT topLeft{r.left, r.top};
-    ScreenToClient(window, &topLeft);
-    SetWindowPos(child, nullptr, topLeft.x + dx, topLeft.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  InvalidateRect(window, nullptr, TRUE);
   return TRUE;
 }
