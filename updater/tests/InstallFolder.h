@@ -20,10 +20,12 @@ class InstallFolder {
     char pattern[] = "/tmp/porticon-XXXXXX";
     root = mkdtemp(pattern);
     app = root + "/app";
-    for (const char* folder : {"/app", "/app/ieClient", "/programs", "/win"}) mkdir((root + folder).c_str(), 0755);
-    winlayer::SetDriveRoot('C', root);
-    winlayer::SetWindowsFolder(root + "/win");
-    winlayer::SetSystemFolder(root + "/win/system32");
+    for (const char* folder : {"/app", "/app/ieClient", "/programs", "/win", "/home"}) mkdir((root + folder).c_str(), 0755);
+    // Through the environment, so that the programs the tests start see the same folders.
+    setenv("WINLAYER_DRIVE_C", root.c_str(), 1);
+    setenv("WINLAYER_WINDOWS_DIR", (root + "/win").c_str(), 1);
+    setenv("WINLAYER_SYSTEM_DIR", (root + "/win/system32").c_str(), 1);
+    setenv("WINLAYER_HOME", (root + "/home").c_str(), 1);
     winlayer::SetProgramFileOverride(app + "/Tixaro.exe");
     setenv("WINLAYER_PROGRAMS", (root + "/programs").c_str(), 1);
     winlayer::GenerateSigningKey(root + "/release.key", app + "/publisher.pem");
@@ -33,9 +35,10 @@ class InstallFolder {
   ~InstallFolder() {
     winlayer::SetTrustedPublisherKey("");
     winlayer::SetProgramFileOverride("");
-    winlayer::SetWindowsFolder("");
-    winlayer::SetSystemFolder("");
-    unsetenv("WINLAYER_PROGRAMS");
+    for (const char* name : {"WINLAYER_PROGRAMS", "WINLAYER_DRIVE_C", "WINLAYER_WINDOWS_DIR", "WINLAYER_SYSTEM_DIR",
+                             "WINLAYER_HOME"}) {
+      unsetenv(name);
+    }
     std::system(("rm -rf '" + root + "'").c_str());
   }
   void SetRegsvr32(const std::string& body) { Script(root + "/programs/regsvr32", body); }

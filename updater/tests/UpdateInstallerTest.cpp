@@ -226,3 +226,30 @@ TEST_F(PendingUpdate, WithoutABackupTheUpdateIsNotStarted) {
 }
 
 }  // namespace
+
+#include "WinReg.h"
+
+namespace {
+
+std::string InprocServerOf(const char* clsid) {
+  char text[1024] = {};
+  LONG size = sizeof(text);
+  std::string key = std::string("CLSID\\") + clsid + "\\InprocServer32";
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), text, &size) != ERROR_SUCCESS) return "<missing>";
+  return text;
+}
+
+TEST_F(Installer, TheLayersRegsvr32RegistersARealControl) {
+  std::string programs = folder_.root + "/programs";
+  unlink((programs + "/regsvr32").c_str());
+  ASSERT_EQ(symlink(REGSVR32_FILE, (programs + "/regsvr32").c_str()), 0);
+  // A fresh system folder links the real program.
+  setenv("WINLAYER_SYSTEM_DIR", (folder_.root + "/sys-real").c_str(), 1);
+  folder_.Put("ieClient/Quadmark.ocx", folder_.Get(QUADMARK_FILE));
+  folder_.Put("ieClient/Broken.ocx", "not a library");
+  EXPECT_TRUE(RunRegsvr32("C:\\app\\ieClient\\Quadmark.ocx"));
+  EXPECT_EQ(InprocServerOf("{2EBD279A-ED3F-4340-ABD4-218F877F78F2}"), "C:\\app\\ieClient\\Quadmark.ocx");
+  EXPECT_FALSE(RunRegsvr32("C:\\app\\ieClient\\Broken.ocx"));
+}
+
+}  // namespace

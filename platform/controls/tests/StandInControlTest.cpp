@@ -1,0 +1,66 @@
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "PathMap.h"
+#include "WinReg.h"
+#include "windows.h"
+
+namespace {
+
+typedef long (*EntryPoint)();
+
+std::string DefaultValue(const std::string& subKey) {
+  char text[1024] = {};
+  LONG size = sizeof(text);
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, subKey.c_str(), text, &size) != ERROR_SUCCESS) return "<missing>";
+  return text;
+}
+
+// Each control's registry entries live in a registry of the test's own.
+class StandInControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/standin-controls-XXXXXX";
+    home_ = mkdtemp(pattern);
+    setenv("WINLAYER_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("WINLAYER_HOME");
+    std::system(("rm -rf '" + home_ + "'").c_str());
+  }
+  std::string home_;
+};
+
+TEST_F(StandInControls, RegisterAndUnregisterThemselves) {
+  struct Case {
+    const char* file;
+    const char* progId;
+    const char* clsid;
+  } cases[] = {
+      {WEBHOSTOR_FILE, "Webhostor.WebhostorCtrl.1", "{A4756330-D080-4EF2-A160-1D173710E53E}"},
+      {QUADMARK_FILE, "Quadmark.QuadmarkCtrl.1", "{2EBD279A-ED3F-4340-ABD4-218F877F78F2}"},
+      {LABELCMD_FILE, "Labelcmd.LabelcmdCtrl.1", "{7FA2EBAB-064C-4E8E-9379-ABD67CE81B45}"},
+  };
+  for (const auto& c : cases) {
+    std::string path = winlayer::ToWindowsPath(c.file);
+    HMODULE module = LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr) << c.file;
+    auto registerServer = reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    auto unregisterServer =
+        reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+    ASSERT_TRUE(registerServer && unregisterServer) << c.file;
+    EXPECT_EQ(registerServer(), 0) << c.file;
+    std::string classKey = std::string("CLSID\\") + c.clsid;
+    EXPECT_EQ(DefaultValue(classKey + "\\InprocServer32"), path) << c.file;
+    EXPECT_EQ(DefaultValue(classKey + "\\ProgID"), c.progId);
+    EXPECT_EQ(DefaultValue(std::string(c.progId) + "\\CLSID"), c.clsid);
+    EXPECT_EQ(unregisterServer(), 0) << c.file;
+    EXPECT_EQ(DefaultValue(classKey + "\\InprocServer32"), "<missing>");
+    EXPECT_EQ(DefaultValue(std::string(c.progId) + "\\CLSID"), "<missing>");
+    FreeLibrary(module);
+  }
+}
+
+}  // namespace
