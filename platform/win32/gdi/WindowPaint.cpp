@@ -6,6 +6,7 @@
 #include "../include/winlayer/Painting.h"
 #include "../include/winlayer/WindowTable.h"
 #include "GdiInternal.h"
+#include "WinScrollBars.h"
 
 using namespace winlayer;
 using namespace winlayer::gdi;
@@ -260,6 +261,8 @@ bool PaintWindowNow(HWND window) {
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (IsWindow(*it) && (FactsOf(*it).style & WS_VISIBLE)) PaintWindowNow(*it);
   }
+  // The window's own scroll bars lie beside its client area, above its children.
+  PaintScrollBars(window);
   return true;
 }
 

@@ -11,3 +11,5 @@
 #include "WinProcess.h"
 #include "WinReg.h"
 #include "WinControls.h"
+#include "WinScrollBars.h"
+#include "WinCursors.h"

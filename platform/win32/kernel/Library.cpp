@@ -1,6 +1,8 @@
 // Libraries through dlopen; the program's and a library's own file names in Windows form.
 #include <climits>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -10,6 +12,7 @@
 
 #include "PathMap.h"
 #include "WinBase.h"
+#include "winlayer/BuiltinModules.h"
 
 namespace {
 
@@ -42,8 +45,36 @@ std::string ProgramPath() {
 
 }  // namespace
 
+namespace {
+// Built-in system libraries are modules of their own: a handle that names the library.
+struct BuiltinModuleHandle {
+  std::string name;
+};
+std::mutex& BuiltinMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::map<void*, std::unique_ptr<BuiltinModuleHandle>>& BuiltinHandles() {
+  static auto* handles = new std::map<void*, std::unique_ptr<BuiltinModuleHandle>>;
+  return *handles;
+}
+const BuiltinModuleHandle* FindBuiltinHandle(HMODULE module) {
+  std::lock_guard<std::mutex> guard(BuiltinMutex());
+  auto it = BuiltinHandles().find(module);
+  return it == BuiltinHandles().end() ? nullptr : it->second.get();
+}
+}  // namespace
+
 HMODULE LoadLibraryA(LPCSTR path) {
   if (!path || !*path) return nullptr;
+  if (winlayer::IsBuiltinModule(path)) {
+    auto handle = std::make_unique<BuiltinModuleHandle>();
+    handle->name = path;
+    void* key = handle.get();
+    std::lock_guard<std::mutex> guard(BuiltinMutex());
+    BuiltinHandles()[key] = std::move(handle);
+    return static_cast<HMODULE>(key);
+  }
   std::string mapped = winlayer::MapPath(path);
   // A bare name is looked up the usual way; anything with a folder is taken as a path.
   void* handle = dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -54,10 +85,18 @@ HMODULE LoadLibraryA(LPCSTR path) {
   return static_cast<HMODULE>(handle);
 }
 
-BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0 ? TRUE : FALSE; }
+BOOL FreeLibrary(HMODULE module) {
+  {
+    std::lock_guard<std::mutex> guard(BuiltinMutex());
+    if (BuiltinHandles().erase(module)) return TRUE;
+  }
+  return module && dlclose(module) == 0 ? TRUE : FALSE;
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!module || !name) return nullptr;
+  if (const BuiltinModuleHandle* builtin = FindBuiltinHandle(module))
+    return winlayer::FindBuiltinExport(builtin->name, name, nullptr);
   return reinterpret_cast<FARPROC>(dlsym(module, name));
 }
 

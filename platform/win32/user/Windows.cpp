@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "MessageQueue.h"
+#include "ScrollBarState.h"
 #include "WinBase.h"
 #include "winlayer/Display.h"
 #include "winlayer/Hooks.h"
@@ -615,6 +616,10 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
   auto object = FindWindowObject(window);
   if (!object || !rect) return FALSE;
   *rect = {0, 0, object->rect.right - object->rect.left, object->rect.bottom - object->rect.top};
+  // Visible scroll bars of the window take their share beside the client area.
+  SIZE bars = winlayer::ScrollBarInsets(object->slots[static_cast<int>(winlayer::WindowSlot::Scroll)]);
+  rect->right = std::max<LONG>(0, rect->right - bars.cx);
+  rect->bottom = std::max<LONG>(0, rect->bottom - bars.cy);
   return TRUE;
 }
 

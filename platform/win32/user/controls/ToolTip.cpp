@@ -1,0 +1,212 @@
+// Tooltips: a popup that holds tools (a window, or a rectangle of one, with a text) and shows
+// the text of the tool under the mouse as the owner relays its mouse messages. Headless, the
+// tip shows at once instead of after the usual delay.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "WinGdi.h"
+#include "commctrl.h"
+#include "winlayer/CommonControlProcs.h"
+#include "winlayer/WindowTable.h"
+
+namespace winlayer {
+namespace controls {
+namespace {
+
+struct Tool {
+  UINT flags = 0;
+  HWND window = nullptr;
+  UINT_PTR id = 0;
+  RECT rect{};
+  std::string text;
+  LPARAM data = 0;
+};
+
+struct ToolTipState {
+  std::vector<Tool> tools;
+  bool active = true;
+  int maxWidth = -1;
+  int delays[4] = {500, 100, 5000, 500};
+  int shown = -1;  // index of the tool whose tip is up
+};
+
+std::shared_ptr<ToolTipState> StateOf(HWND window) { return WindowSlotAs<ToolTipState>(window, WindowSlot::Control); }
+
+int FindTool(const ToolTipState& s, const TOOLINFOA* info) {
+  if (!info) return -1;
+  for (size_t i = 0; i < s.tools.size(); ++i)
+    if (s.tools[i].window == info->hwnd && s.tools[i].id == info->uId) return static_cast<int>(i);
+  return -1;
+}
+
+std::string TextOf(const TOOLINFOA& info) {
+  if (!info.lpszText || info.lpszText == LPSTR_TEXTCALLBACKA || IS_INTRESOURCE(info.lpszText)) return {};
+  return info.lpszText;
+}
+
+// The tool's area in its window's client coordinates.
+RECT AreaOf(const Tool& tool) {
+  if (!(tool.flags & TTF_IDISHWND)) return tool.rect;
+  RECT r{};
+  HWND subject = reinterpret_cast<HWND>(tool.id);
+  GetWindowRect(subject, &r);
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  ScreenToClient(tool.window, &corners[0]);
+  ScreenToClient(tool.window, &corners[1]);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+void Hide(HWND tip, ToolTipState& s) {
+  s.shown = -1;
+  ShowWindow(tip, SW_HIDE);
+}
+
+void Show(HWND tip, ToolTipState& s, int index, POINT screen) {
+  if (s.shown == index && IsWindowVisible(tip)) return;
+  s.shown = index;
+  const std::string& text = s.tools[index].text;
+  SetWindowTextA(tip, text.c_str());
+  SIZE extent = MeasureText(tip, text);
+  int width = extent.cx + 8;
+  if (s.maxWidth > 0) width = std::min(width, s.maxWidth);
+  SetWindowPos(tip, HWND_TOPMOST, screen.x, screen.y + 20, width, extent.cy + 6, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void Relay(HWND tip, const MSG* msg) {
+  auto s = StateOf(tip);
+  if (!s || !msg) return;
+  if (msg->message != WM_MOUSEMOVE) {
+    if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONUP) Hide(tip, *s);
+    return;
+  }
+  if (!s->active) return;
+  POINT pt{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+  POINT screen = pt;
+  ClientToScreen(msg->hwnd, &screen);
+  for (size_t i = 0; i < s->tools.size(); ++i) {
+    const Tool& tool = s->tools[i];
+    POINT local = screen;
+    ScreenToClient(tool.window, &local);
+    RECT area = AreaOf(tool);
+    if ((msg->hwnd == tool.window || IsChild(tool.window, msg->hwnd) ||
+         ((tool.flags & TTF_IDISHWND) && msg->hwnd == reinterpret_cast<HWND>(tool.id))) &&
+        PtInRect(&area, local)) {
+      if (!tool.text.empty()) Show(tip, *s, static_cast<int>(i), screen);
+      return;
+    }
+  }
+  Hide(tip, *s);
+}
+
+void Paint(HWND tip) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(tip, &ps);
+  if (!hdc) return;
+  RECT client{};
+  GetClientRect(tip, &client);
+  FillRect(hdc, &client, GetSysColorBrush(COLOR_INFOBK));
+  FrameRect(hdc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+  char text[1024] = {0};
+  GetWindowTextA(tip, text, sizeof(text));
+  HGDIOBJ old = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, GetSysColor(COLOR_INFOTEXT));
+  RECT box = client;
+  InflateRect(&box, -4, -3);
+  DrawTextA(hdc, text, -1, &box, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
+  SelectObject(hdc, old);
+  EndPaint(tip, &ps);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto s = StateOf(window);
+  if (!s && message != WM_NCCREATE) return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_NCCREATE:
+      SetWindowSlot(window, WindowSlot::Control, std::make_shared<ToolTipState>());
+      return TRUE;
+    case WM_PAINT: Paint(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case TTM_ACTIVATE:
+      s->active = wParam != 0;
+      if (!s->active) Hide(window, *s);
+      return 0;
+    case TTM_SETDELAYTIME:
+      if (wParam <= TTDT_INITIAL) s->delays[wParam] = static_cast<short>(LOWORD(lParam));
+      return 0;
+    case TTM_ADDTOOLA: {
+      auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
+      if (!info || !info->hwnd) return FALSE;
+      Tool tool;
+      tool.flags = info->uFlags;
+      tool.window = info->hwnd;
+      tool.id = info->uId;
+      tool.rect = info->rect;
+      tool.text = TextOf(*info);
+      tool.data = info->lParam;
+      int existing = FindTool(*s, info);
+      if (existing >= 0) s->tools[existing] = tool;
+      else s->tools.push_back(tool);
+      return TRUE;
+    }
+    case TTM_DELTOOLA: {
+      int index = FindTool(*s, reinterpret_cast<const TOOLINFOA*>(lParam));
+      if (index < 0) return 0;
+      if (s->shown == index) Hide(window, *s);
+      s->tools.erase(s->tools.begin() + index);
+      return 0;
+    }
+    case TTM_NEWTOOLRECTA: {
+      auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
+      int index = FindTool(*s, info);
+      if (index >= 0) s->tools[index].rect = info->rect;
+      return 0;
+    }
+    case TTM_RELAYEVENT: Relay(window, reinterpret_cast<const MSG*>(lParam)); return 0;
+    case TTM_GETTOOLINFOA: {
+      auto* info = reinterpret_cast<TOOLINFOA*>(lParam);
+      int index = FindTool(*s, info);
+      if (index < 0) return FALSE;
+      const Tool& tool = s->tools[index];
+      info->uFlags = tool.flags;
+      info->rect = tool.rect;
+      info->lParam = tool.data;
+      if (info->lpszText && info->lpszText != LPSTR_TEXTCALLBACKA && !IS_INTRESOURCE(info->lpszText))
+        std::strcpy(info->lpszText, tool.text.substr(0, 79).c_str());
+      return TRUE;
+    }
+    case TTM_GETTEXTA: {
+      auto* info = reinterpret_cast<TOOLINFOA*>(lParam);
+      int index = FindTool(*s, info);
+      if (index < 0 || !info->lpszText || wParam == 0) return 0;
+      size_t n = std::min<size_t>(s->tools[index].text.size(), wParam - 1);
+      std::memcpy(info->lpszText, s->tools[index].text.data(), n);
+      info->lpszText[n] = '\0';
+      return static_cast<LRESULT>(n);
+    }
+    case TTM_UPDATETIPTEXTA: {
+      auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
+      int index = FindTool(*s, info);
+      if (index < 0) return 0;
+      s->tools[index].text = TextOf(*info);
+      if (s->shown == index) SetWindowTextA(window, s->tools[index].text.c_str());
+      return 0;
+    }
+    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
+    case TTM_SETMAXTIPWIDTH: {
+      int previous = s->maxWidth;
+      s->maxWidth = static_cast<int>(lParam);
+      return previous;
+    }
+    case TTM_GETMAXTIPWIDTH: return s->maxWidth;
+    case TTM_POP: Hide(window, *s); return 0;
+    case TTM_UPDATE: InvalidateRect(window, nullptr, TRUE); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace controls
+}  // namespace winlayer
