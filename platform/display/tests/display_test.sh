@@ -8,6 +8,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/install-deps.sh installs it)"; exit 1; }
 
+export NO_AT_BRIDGE=1  # no accessibility bus on the virtual display
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   "$0" > "$1/result.txt" &
