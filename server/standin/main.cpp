@@ -11,6 +11,7 @@
 
 #include "StandInServer.h"
 #include "UpdateService.h"
+#include "VenueService.h"
 
 namespace {
 void Usage() {
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
 
   standin::StandInServer server;
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
+  standin::AddVenueService(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
     return 1;
