@@ -602,9 +602,9 @@ HICON CWnd::GetIcon(BOOL bBigIcon) const {
   return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
 }
 
-CDC* CWnd::GetDC() { return CDC::FromHandle(nullptr); }
-CDC* CWnd::GetWindowDC() { return CDC::FromHandle(nullptr); }
-int CWnd::ReleaseDC(CDC*) { return 1; }
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
   CDataExchange dx(this, bSaveAndValidate);

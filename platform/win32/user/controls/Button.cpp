@@ -1,6 +1,7 @@
 // The Button class: push buttons, check boxes, radio buttons, group boxes and owner-drawn
 // buttons. What differs between the kinds is a row of the table below, not a branch.
 #include <algorithm>
+#include <string>
 
 #include "ControlCommon.h"
 
@@ -137,6 +138,116 @@ LRESULT SetImage(ButtonState& state, HWND window, WPARAM type, LPARAM handle) {
   return reinterpret_cast<LRESULT>(old);
 }
 
+UINT DrawState(HWND window, const ButtonState& state) {
+  return (state.pushed ? ODS_SELECTED : 0) | (state.focused ? ODS_FOCUS : 0) |
+         (IsWindowEnabled(window) ? 0 : ODS_DISABLED) | (state.check == BST_CHECKED ? ODS_CHECKED : 0) |
+         ((StyleOf(window) & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? ODS_DEFAULT : 0);
+}
+
+std::string TextOf(HWND window) {
+  char text[512] = {0};
+  DefWindowProcA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void DrawCaption(HWND window, HDC hdc, RECT r, UINT format, bool disabled) {
+  std::string text = TextOf(window);
+  if (text.empty()) return;
+  SetBkMode(hdc, TRANSPARENT);
+  if (disabled) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+void PaintPushButton(HWND window, const ButtonState& state, HDC hdc, RECT r) {
+  DWORD style = StyleOf(window);
+  bool disabled = !IsWindowEnabled(window);
+  bool down = state.pushed || ((style & BS_PUSHLIKE) && state.check == BST_CHECKED);
+  if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+    FrameRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    InflateRect(&r, -1, -1);
+  }
+  DrawFrameControl(hdc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0) | (disabled ? DFCS_INACTIVE : 0));
+  RECT content = r;
+  InflateRect(&content, -2, -2);
+  if (down) OffsetRect(&content, 1, 1);
+  if ((style & BS_BITMAP) && state.image && state.imageType == IMAGE_BITMAP) {
+    SIZE size = BitmapSize(static_cast<HBITMAP>(state.image));
+    DrawBitmapAt(hdc, static_cast<HBITMAP>(state.image), content.left + (content.right - content.left - size.cx) / 2,
+                 content.top + (content.bottom - content.top - size.cy) / 2);
+  } else {
+    SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+    UINT align = (style & BS_CENTER) == BS_LEFT ? DT_LEFT : (style & BS_CENTER) == BS_RIGHT ? DT_RIGHT : DT_CENTER;
+    DrawCaption(window, hdc, content, align | DT_VCENTER | DT_SINGLELINE, disabled);
+  }
+  if (state.focused) {
+    RECT focus = r;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(hdc, &focus);
+  }
+}
+
+void PaintCheckButton(HWND window, const ButtonState& state, HDC hdc, RECT r, HBRUSH brush) {
+  DWORD style = StyleOf(window);
+  UINT type = style & BS_TYPEMASK;
+  bool disabled = !IsWindowEnabled(window);
+  FillRect(hdc, &r, brush);
+  const int box = 13;
+  int top = r.top + (r.bottom - r.top - box) / 2;
+  bool leftText = (style & BS_LEFTTEXT) != 0;
+  RECT boxRect = leftText ? RECT{r.right - box, top, r.right, top + box} : RECT{r.left, top, r.left + box, top + box};
+  UINT kind = (KindOf(window).dlgCode & DLGC_RADIOBUTTON)                   ? DFCS_BUTTONRADIO
+              : (type == BS_3STATE || type == BS_AUTO3STATE) && state.check == BST_INDETERMINATE ? DFCS_BUTTON3STATE
+                                                                                                 : DFCS_BUTTONCHECK;
+  DrawFrameControl(hdc, &boxRect, DFC_BUTTON,
+                   kind | (state.check ? DFCS_CHECKED : 0) | (state.pushed ? DFCS_PUSHED : 0) |
+                       (disabled ? DFCS_INACTIVE : 0));
+  RECT text = leftText ? RECT{r.left, r.top, boxRect.left - 4, r.bottom} : RECT{boxRect.right + 4, r.top, r.right, r.bottom};
+  UINT format = (style & BS_MULTILINE) ? DT_WORDBREAK | DT_VCENTER : DT_SINGLELINE | DT_VCENTER;
+  DrawCaption(window, hdc, text, format, disabled);
+  if (state.focused) {
+    SIZE extent{0, 0};
+    std::string caption = TextOf(window);
+    GetTextExtentPoint32A(hdc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    int y = text.top + (text.bottom - text.top - extent.cy) / 2;
+    RECT focus{text.left - 1, y - 1, text.left + extent.cx + 1, y + extent.cy + 1};
+    DrawFocusRect(hdc, &focus);
+  }
+}
+
+void PaintGroupBox(HWND window, HDC hdc, RECT r, HBRUSH brush) {
+  std::string caption = TextOf(window);
+  SIZE extent{0, 0};
+  GetTextExtentPoint32A(hdc, caption.empty() ? "M" : caption.c_str(), caption.empty() ? 1 : static_cast<int>(caption.size()),
+                        &extent);
+  RECT frame = r;
+  frame.top += extent.cy / 2;
+  DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
+  if (caption.empty()) return;
+  RECT text{r.left + 8, r.top, r.left + 8 + extent.cx + 4, r.top + extent.cy};
+  FillRect(hdc, &text, brush);
+  DrawCaption(window, hdc, text, DT_CENTER | DT_SINGLELINE, !IsWindowEnabled(window));
+}
+
+void PaintButton(HWND window, const ButtonState& state, HDC hdc) {
+  RECT client;
+  GetClientRect(window, &client);
+  UINT type = StyleOf(window) & BS_TYPEMASK;
+  if (type == BS_OWNERDRAW) {
+    DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID(window)), 0, ODA_DRAWENTIRE,
+                        DrawState(window, state), window, hdc, client, 0};
+    if (HWND parent = GetParent(window))
+      SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
+    return;
+  }
+  bool checkLike = KindOf(window).checkable && !(StyleOf(window) & BS_PUSHLIKE);
+  HBRUSH brush = ControlColors(window, hdc, checkLike || type == BS_GROUPBOX ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN);
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+  if (type == BS_GROUPBOX) PaintGroupBox(window, hdc, client, brush);
+  else if (checkLike) PaintCheckButton(window, state, hdc, client, brush);
+  else PaintPushButton(window, state, hdc, client);
+  SelectObject(hdc, oldFont);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -237,7 +348,11 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return result;
     }
     case WM_PAINT:
-      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_PRINTCLIENT:
+      return PaintControl(window, message == WM_PRINTCLIENT ? wParam : 0,
+                          [&](HDC hdc) { PaintButton(window, *state, hdc); });
+    case WM_ERASEBKGND:
+      return 1;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

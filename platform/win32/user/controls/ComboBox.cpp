@@ -196,6 +196,39 @@ LRESULT OnChildCommand(HWND window, ComboState& s, WPARAM wParam) {
   return 0;
 }
 
+void PaintCombo(HWND window, const ComboState& s, HDC hdc) {
+  RECT client;
+  GetClientRect(window, &client);
+  bool list = KindOf(window) == ComboKind::DropDownList;
+  HBRUSH brush = ControlColors(window, hdc, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT);
+  RECT field{client.left, client.top, client.right, std::min<LONG>(client.bottom, s.fieldHeight)};
+  DrawEdge(hdc, &field, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  FillRect(hdc, &field, brush);
+  if (KindOf(window) != ComboKind::Simple) {
+    int button = GetSystemMetrics(SM_CXVSCROLL);
+    RECT arrow{field.right - button, field.top, field.right, field.bottom};
+    DrawFrameControl(hdc, &arrow, DFC_SCROLL, DFCS_SCROLLDOWN | (s.dropped ? DFCS_PUSHED : 0) |
+                                                   (IsWindowEnabled(window) ? 0 : DFCS_INACTIVE));
+    field.right = arrow.left;
+  }
+  if (!list) return;
+  char text[512] = {0};
+  DefWindowProcA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  RECT inner = field;
+  InflateRect(&inner, -1, -1);
+  bool focused = GetFocus() == window && !s.dropped;
+  if (focused) FillRect(hdc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+  SetBkMode(hdc, TRANSPARENT);
+  if (focused) SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  else if (!IsWindowEnabled(window)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  RECT textRect = inner;
+  textRect.left += 2;
+  DrawTextA(hdc, text, -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (focused) DrawFocusRect(hdc, &inner);
+  SelectObject(hdc, oldFont);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -222,6 +255,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return code;
     }
     case WM_SETFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
       if (s->edit) {
         SetFocus(s->edit);
         SendMessageA(s->edit, EM_SETSEL, 0, -1);
@@ -230,6 +264,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       }
       return 0;
     case WM_KILLFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
       if (!s->edit) {
         CloseDropDown(window, *s, false);
         NotifyCombo(window, CBN_KILLFOCUS);
@@ -273,6 +308,10 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (s->edit) EnableWindow(s->edit, static_cast<BOOL>(wParam));
       InvalidateRect(window, nullptr, TRUE);
       return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintControl(window, message == WM_PRINTCLIENT ? wParam : 0, [&](HDC hdc) { PaintCombo(window, *s, hdc); });
+    case WM_ERASEBKGND: return 1;
     case CB_ADDSTRING: return List(*s, LB_ADDSTRING, 0, lParam);
     case CB_INSERTSTRING: return List(*s, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: return List(*s, LB_DELETESTRING, wParam);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "winlayer/Dialogs.h"
+#include "winlayer/Painting.h"
 #include "winlayer/Resources.h"
 
 namespace winlayer {
@@ -108,6 +109,48 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+HBRUSH ControlColors(HWND control, HDC hdc, UINT ctlColorMessage) {
+  HWND parent = GetParent(control);
+  HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(SendMessageA(parent, ctlColorMessage, reinterpret_cast<WPARAM>(hdc),
+                                                                reinterpret_cast<LPARAM>(control)))
+                        : nullptr;
+  return brush ? brush : DefaultCtlColor(hdc, ctlColorMessage);
+}
+
+HFONT ControlFont(HWND control) {
+  auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+RECT DrawControlBorder(HWND control, HDC hdc, RECT r) {
+  DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_EXSTYLE));
+  if (exStyle & WS_EX_CLIENTEDGE) {
+    DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  } else if (exStyle & WS_EX_STATICEDGE) {
+    DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  } else if (StyleOf(control) & WS_BORDER) {
+    FrameRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    InflateRect(&r, -1, -1);
+  }
+  return r;
+}
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return SIZE{0, 0};
+  return SIZE{info.bmWidth, info.bmHeight};
+}
+
+void DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y) {
+  SIZE size = BitmapSize(bitmap);
+  if (!size.cx || !size.cy) return;
+  HDC memory = CreateCompatibleDC(hdc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(hdc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
 }
 
 }  // namespace controls

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "WinControls.h"
+#include "WinGdi.h"
 #include "winlayer/WindowTable.h"
 
 namespace winlayer {
@@ -47,6 +48,30 @@ size_t OffsetFromX(const std::string& text, int x);
 // Case-insensitive comparisons used for sorting and searching items.
 int CompareNoCase(const std::string& a, const std::string& b);
 bool StartsWithNoCase(const std::string& text, const std::string& prefix);
+
+// Painting. A control asks its parent for its colours (WM_CTLCOLOR*) and draws with its own
+// font (WM_SETFONT), else the default GUI font.
+HBRUSH ControlColors(HWND control, HDC hdc, UINT ctlColorMessage);
+HFONT ControlFont(HWND control);
+// Draws the border the styles ask for (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE) inside the
+// rectangle, since windows have no frame of their own, and returns what is left inside it.
+RECT DrawControlBorder(HWND control, HDC hdc, RECT r);
+// Runs paint(hdc) between BeginPaint and EndPaint, or on the DC of WM_PRINTCLIENT.
+template <class Paint>
+LRESULT PaintControl(HWND control, WPARAM printDc, Paint paint) {
+  if (printDc) {
+    paint(reinterpret_cast<HDC>(printDc));
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(control, &ps);
+  if (hdc) paint(hdc);
+  EndPaint(control, &ps);
+  return 0;
+}
+// Draws a bitmap at its own size with its top-left corner at (x, y).
+void DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y);
+SIZE BitmapSize(HBITMAP bitmap);
 
 // Window procedures registered by EnsureStandardControls.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);

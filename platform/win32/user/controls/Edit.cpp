@@ -260,6 +260,100 @@ LRESULT LineQuery(EditState& s, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// What the edit shows: the text, or one password character per character of it.
+std::string DisplayText(const EditState& s) {
+  return s.passwordChar ? std::string(CountChars(s.text), s.passwordChar) : s.text;
+}
+
+size_t DisplayOffset(const EditState& s, size_t offset) {
+  return s.passwordChar ? CountChars(s.text.substr(0, offset)) : offset;
+}
+
+int Extent(HDC hdc, const std::string& text, size_t from, size_t to) {
+  if (to <= from) return 0;
+  SIZE size{0, 0};
+  GetTextExtentPoint32A(hdc, text.c_str() + from, static_cast<int>(to - from), &size);
+  return size.cx;
+}
+
+void PaintEdit(HWND window, EditState& s, HDC hdc) {
+  RECT r;
+  GetClientRect(window, &r);
+  bool inactive = IsReadOnly(window) || !IsWindowEnabled(window);
+  // Read-only and disabled edits are coloured as statics, as on the original platform.
+  HBRUSH brush = ControlColors(window, hdc, inactive ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  r = DrawControlBorder(window, hdc, r);
+  FillRect(hdc, &r, brush);
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+  if (!IsWindowEnabled(window)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(hdc, TRANSPARENT);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(hdc, &metrics);
+  int lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : CharMetrics().cy;
+  std::string shown = DisplayText(s);
+  size_t selStart = DisplayOffset(s, SelStart(s)), selEnd = DisplayOffset(s, SelEnd(s));
+  size_t caret = DisplayOffset(s, s.caret);
+  int width = std::max<int>(1, r.right - r.left - 2);
+  bool multi = IsMultiLine(window);
+  if (!multi) {
+    // Keep the caret in view.
+    int caretX = Extent(hdc, shown, 0, caret);
+    if (caretX - s.scrollX > width - 1) s.scrollX = caretX - width + 1;
+    if (caretX < s.scrollX) s.scrollX = caretX;
+  }
+  IntersectClipRect(hdc, r.left, r.top, r.right, r.bottom);
+  bool showSelection = s.focused || (StyleOf(window) & ES_NOHIDESEL);
+  COLORREF textColor = GetTextColor(hdc);
+  size_t lineStart = 0;
+  int y = multi ? r.top + 1 : r.top + (r.bottom - r.top - lineHeight) / 2;
+  for (;;) {
+    size_t newline = multi ? shown.find('\n', lineStart) : std::string::npos;
+    size_t lineEnd = newline == std::string::npos ? shown.size() : newline;
+    size_t visibleEnd = lineEnd > lineStart && shown[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+    int x0 = r.left + 1 - (multi ? 0 : s.scrollX);
+    std::string line = shown.substr(lineStart, visibleEnd - lineStart);
+    TextOutA(hdc, x0, y, line.c_str(), static_cast<int>(line.size()));
+    size_t a = std::max(selStart, lineStart), b = std::min(selEnd, visibleEnd);
+    if (showSelection && a < b) {
+      RECT band{x0 + Extent(hdc, shown, lineStart, a), y, x0 + Extent(hdc, shown, lineStart, b), y + lineHeight};
+      FillRect(hdc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      TextOutA(hdc, band.left, y, shown.c_str() + a, static_cast<int>(b - a));
+      SetTextColor(hdc, textColor);
+    }
+    if (s.focused && caret >= lineStart && caret <= visibleEnd) {
+      int x = x0 + Extent(hdc, shown, lineStart, caret);
+      RECT bar{x, y, x + 1, y + lineHeight};
+      FillRect(hdc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+    if (newline == std::string::npos) break;
+    lineStart = newline + 1;
+    y += lineHeight;
+  }
+  SelectObject(hdc, oldFont);
+}
+
+// The character boundary nearest to a client x, measured with the edit's font.
+size_t OffsetFromClientX(HWND window, const EditState& s, int x) {
+  HDC hdc = GetDC(window);
+  if (!hdc) return OffsetFromX(s.text, x + s.scrollX);
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+  std::string shown = DisplayText(s);
+  int target = x + s.scrollX - 2;
+  size_t best = 0, shownOffset = 0;
+  for (size_t i = 0; i <= s.text.size(); i = NextCharBoundary(s.text, i)) {
+    size_t at = s.passwordChar ? shownOffset++ : i;
+    int left = Extent(hdc, shown, 0, at);
+    size_t next = s.passwordChar ? at + 1 : NextCharBoundary(shown, at);
+    int right = next > at ? Extent(hdc, shown, 0, next) : left;
+    best = i;
+    if (target < (left + right) / 2 || i == s.text.size()) break;
+  }
+  SelectObject(hdc, oldFont);
+  ReleaseDC(window, hdc);
+  return best;
+}
+
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -317,15 +411,13 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_LBUTTONDOWN: {
       if (GetFocus() != window) SetFocus(window);
-      size_t at = OffsetFromX(s->text, GET_X_LPARAM(lParam) + s->scrollX);
-      if (s->passwordChar) at = std::min(s->text.size(), at);
-      MoveCaret(window, *s, ClampToBoundary(s->text, at));
+      MoveCaret(window, *s, OffsetFromClientX(window, *s, GET_X_LPARAM(lParam)));
       SetCapture(window);
       return 0;
     }
     case WM_MOUSEMOVE:
       if (GetCapture() == window && (wParam & MK_LBUTTON))
-        SetSelection(window, *s, s->anchor, OffsetFromX(s->text, GET_X_LPARAM(lParam) + s->scrollX));
+        SetSelection(window, *s, s->anchor, OffsetFromClientX(window, *s, GET_X_LPARAM(lParam)));
       return 0;
     case WM_LBUTTONUP:
       if (GetCapture() == window) ReleaseCapture();
@@ -406,6 +498,10 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintControl(window, message == WM_PRINTCLIENT ? wParam : 0, [&](HDC hdc) { PaintEdit(window, *s, hdc); });
+    case WM_ERASEBKGND: return 1;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

@@ -165,6 +165,44 @@ LRESULT CopyText(const ListBoxState& s, WPARAM index, LPARAM buffer) {
   return static_cast<LRESULT>(text.size());
 }
 
+void PaintListBox(HWND window, const ListBoxState& s, HDC hdc) {
+  RECT r;
+  GetClientRect(window, &r);
+  HBRUSH brush = ControlColors(window, hdc, WM_CTLCOLORLISTBOX);
+  r = DrawControlBorder(window, hdc, r);
+  FillRect(hdc, &r, brush);
+  IntersectClipRect(hdc, r.left, r.top, r.right, r.bottom);
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+  SetBkMode(hdc, TRANSPARENT);
+  bool ownerDraw = (StyleOf(window) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+  bool focused = GetFocus() == window;
+  COLORREF textColor = IsWindowEnabled(window) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
+  for (int i = s.top; i < Count(s); ++i) {
+    int y = r.top + (i - s.top) * s.itemHeight;
+    if (y >= r.bottom) break;
+    RECT item{r.left, y, r.right, y + s.itemHeight};
+    const ListItem& entry = s.items[i];
+    if (ownerDraw) {
+      DRAWITEMSTRUCT draw{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(window)), static_cast<UINT>(i), ODA_DRAWENTIRE,
+                          (entry.selected ? static_cast<UINT>(ODS_SELECTED) : 0u) |
+                              (focused && i == s.current ? static_cast<UINT>(ODS_FOCUS) : 0u),
+                          window, hdc, item, entry.data};
+      if (HWND parent = GetParent(window))
+        SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(draw.CtlID), reinterpret_cast<LPARAM>(&draw));
+      continue;
+    }
+    if (entry.selected) FillRect(hdc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(hdc, entry.selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
+    RECT text = item;
+    text.left += 2;
+    DrawTextA(hdc, entry.text.c_str(), static_cast<int>(entry.text.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (focused && i == s.current) DrawFocusRect(hdc, &item);
+  }
+  SetTextColor(hdc, textColor);
+  SelectObject(hdc, oldFont);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -328,12 +366,18 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     }
     case WM_SETFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
       if (StyleOf(window) & LBS_NOTIFY) NotifyParent(window, LBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
       if (StyleOf(window) & LBS_NOTIFY) NotifyParent(window, LBN_KILLFOCUS);
       return 0;
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintControl(window, message == WM_PRINTCLIENT ? wParam : 0, [&](HDC hdc) { PaintListBox(window, *s, hdc); });
+    case WM_ERASEBKGND: return 1;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

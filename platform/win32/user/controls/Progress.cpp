@@ -32,6 +32,26 @@ LRESULT SetRange(HWND window, ProgressState& s, int low, int high) {
   return old;
 }
 
+void PaintProgress(HWND window, const ProgressState& s, HDC hdc) {
+  RECT r;
+  GetClientRect(window, &r);
+  DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  bool defaultBack = s.backColor == 0xFF000000u;
+  HBRUSH back = defaultBack ? GetSysColorBrush(COLOR_3DFACE) : CreateSolidBrush(s.backColor);
+  FillRect(hdc, &r, back);
+  if (!defaultBack) DeleteObject(back);
+  int range = s.high - s.low;
+  if (range <= 0 || s.pos <= s.low) return;
+  bool vertical = (StyleOf(window) & PBS_VERTICAL) != 0;
+  long long span = vertical ? r.bottom - r.top : r.right - r.left;
+  int filled = static_cast<int>(span * (s.pos - s.low) / range);
+  RECT bar = vertical ? RECT{r.left, r.bottom - filled, r.right, r.bottom} : RECT{r.left, r.top, r.left + filled, r.bottom};
+  bool defaultBar = s.barColor == 0xFF000000u;
+  HBRUSH brush = defaultBar ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(s.barColor);
+  FillRect(hdc, &bar, brush);
+  if (!defaultBar) DeleteObject(brush);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -78,6 +98,11 @@ LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return old;
     }
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return PaintControl(window, message == WM_PRINTCLIENT ? wParam : 0, [&](HDC hdc) { PaintProgress(window, *s, hdc); });
+    case WM_ERASEBKGND:
+      return 1;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WinControls.h"
+#include "WinGdi.h"
 #include "winlayer/Dialogs.h"
 #include "winlayer/Hooks.h"
 #include "winlayer/WindowTable.h"
@@ -23,6 +24,7 @@ struct DialogState {
   INT_PTR result = 0;
   HWND savedFocus = nullptr;
   SIZE baseUnits{};
+  HFONT font = nullptr;  // made from the template, deleted with the dialog
 };
 
 // Handed to the dialog window through CREATESTRUCT while it is created.
@@ -162,9 +164,20 @@ bool IsSpecialResult(UINT message) {
 
 LRESULT DefaultDialogMessage(HWND dialog, DialogState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      DefWindowProcA(dialog, message, wParam, lParam);
+    case WM_ERASEBKGND: {
+      // The dialog's own colour request decides its background.
+      auto hdc = reinterpret_cast<HDC>(wParam);
+      auto brush = reinterpret_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      if (!brush) brush = GetSysColorBrush(COLOR_3DFACE);
+      RECT client;
+      GetClientRect(dialog, &client);
+      FillRect(hdc, &client, brush);
       return 1;
+    }
+    case WM_NCDESTROY:
+      if (state.font) DeleteObject(state.font);
+      state.font = nullptr;
+      return DefWindowProcA(dialog, message, wParam, lParam);
     case WM_SHOWWINDOW:
       if (!wParam) SaveFocus(dialog, state);
       return DefWindowProcA(dialog, message, wParam, lParam);
@@ -228,6 +241,12 @@ HWND CreateItem(HWND dialog, HINSTANCE instance, const DialogItem& item, SIZE ba
   return CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, px.left, px.top,
                          px.right - px.left, px.bottom - px.top, dialog,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
+}
+
+HFONT CreateTemplateFont(const DialogTemplate& t) {
+  int points = t.fontSize > 0 ? t.fontSize : kDefaultDialogFontSize;
+  const char* face = t.fontName.empty() ? kDefaultDialogFont : t.fontName.c_str();
+  return CreateFontA(-((points * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
 }
 
 // Registered while the program's static objects are built, so that a window of a standard
@@ -335,9 +354,13 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const winlayer::DialogTempla
   if (!dialog) return nullptr;
   if (style & DS_CENTER) CenterOn(dialog, (style & WS_CHILD) ? nullptr : parent);
   auto state = StateOf(dialog);
+  HFONT font = CreateTemplateFont(t);
+  if (state) state->font = font;
+  SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   for (const DialogItem& item : t.items) {
     HWND control = CreateItem(dialog, instance, item, base);
     if (!IsWindow(dialog)) return nullptr;
+    if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (control && state && !state->defaultId && (DlgCode(control) & DLGC_DEFPUSHBUTTON)) state->defaultId = item.id;
   }
   HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
