@@ -25,3 +25,9 @@ class CProgressCtrl : public CWnd {
   COLORREF SetBarColor(COLORREF clrBar) { return static_cast<COLORREF>(SendMessage(PBM_SETBARCOLOR, 0, clrBar)); }
   COLORREF SetBkColor(COLORREF clrNew) { return static_cast<COLORREF>(SendMessage(PBM_SETBKCOLOR, 0, clrNew)); }
 };
+
+// Image lists, tree views, tab controls and tooltips.
+#include "afximagelist.h"
+#include "afxtreectrl.h"
+#include "afxtabctrl.h"
+#include "afxtooltipctrl.h"

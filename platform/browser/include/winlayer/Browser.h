@@ -1,0 +1,43 @@
+// The browser stand-in's side doors: what tests and the layer's own code use to look into a
+// page window and to act on a page as an operator would.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WinTypes.h"
+
+namespace winlayer {
+namespace browser {
+
+// The cookie header for a URL's host ("" when none), and the whole store's reset for tests.
+std::string CookieHeaderFor(const std::string& url);
+void ClearCookies();
+
+// A URL resolved against the base the way a page's link is.
+std::string ResolveUrl(const std::string& base, const std::string& reference);
+
+// A page dialog (a CDHtmlDialog window) or its browser window.
+struct PageState {
+  std::string url;       // the address of the document on display
+  std::string html;      // its text as it came
+  std::string title;
+  int status = 0;        // HTTP status, 200 for local files, 0 when nothing could be read
+  bool loading = false;  // a navigation is on its way
+  unsigned documents = 0;  // document-complete events so far
+};
+bool GetPageState(HWND pageWindow, PageState* state);
+// The page's links (href values as written) and element ids, in document order.
+std::vector<std::string> PageLinks(HWND pageWindow);
+// Follows a link of the page as a click would: resolved against the page's address, through
+// the before-navigate path. False when the page has no such link.
+bool ClickLink(HWND pageWindow, const std::string& href);
+// Runs the page's event-map entry for the element (dispid -600 is a click). False when none.
+bool FireElementEvent(HWND pageWindow, const std::string& elementId, long dispid = -600);
+
+// HTML resources of the program, shown by dialogs built with an HTML resource id.
+void RegisterHtmlResource(unsigned id, const std::string& html);
+
+}  // namespace browser
+}  // namespace winlayer

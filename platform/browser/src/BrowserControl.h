@@ -1,0 +1,69 @@
+// The browser control of a CDHtmlDialog: a child window over the dialog's client area that
+// loads pages on a worker thread and reports them back to the dialog on its own thread.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BrowserInternal.h"
+#include "afxdhtml.h"
+#include "winlayer/Browser.h"
+
+namespace winlayer {
+namespace browser {
+
+class BrowserControl : public IWebBrowser2 {
+ public:
+  explicit BrowserControl(CDHtmlDialog* host);
+  BrowserControl(const BrowserControl&) = delete;
+  BrowserControl& operator=(const BrowserControl&) = delete;
+
+  bool CreateIn(HWND parent);
+  HWND Window() const { return m_window; }
+  // The host is going away: no more events reach it; the window goes.
+  void Detach();
+  // A navigation: the host's before-navigate event first, then the load unless cancelled.
+  void Navigate(const std::string& url);
+  const PageState& State() const { return m_state; }
+  void Paint();
+  void OnLoaded(WPARAM sequence, LoadedPage* page);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+  HRESULT STDMETHODCALLTYPE Refresh() override;
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE GoBack() override;
+
+ private:
+  virtual ~BrowserControl();
+  void StartLoad(const std::string& url);
+  void Work();
+
+  CDHtmlDialog* m_host;
+  HWND m_window = nullptr;
+  ULONG m_refs = 1;
+  PageState m_state;
+  std::vector<std::string> m_history;
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::string m_pendingUrl;
+  WPARAM m_sequence = 0;  // of the newest load; older results are dropped
+  bool m_hasJob = false;
+  bool m_stopping = false;
+  std::thread m_worker;
+};
+
+// The control behind a page dialog's window or its browser window, or null.
+BrowserControl* ControlOf(HWND pageWindow);
+
+}  // namespace browser
+}  // namespace winlayer

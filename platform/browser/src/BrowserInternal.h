@@ -1,0 +1,32 @@
+// Inside the browser stand-in: the cookie store and the page loader.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace winlayer {
+namespace browser {
+
+std::string HostOf(const std::string& url);
+bool StoreCookie(const std::string& url, const std::string& name, const std::string& value);
+void StoreSetCookieHeader(const std::string& url, const std::string& header);
+
+struct LoadedPage {
+  std::string url;
+  std::string html;
+  int status = 0;
+};
+
+// Reads a page: http(s) with libcurl and the stored cookies (cookies the reply sets are
+// stored), file: URLs and Windows paths from the disk, about:blank and registered "res://N"
+// resources from memory. Anything else reads as nothing (status 0).
+LoadedPage LoadPage(const std::string& url);
+
+// What a document holds for the stand-in's purposes.
+std::string TitleOf(const std::string& html);
+std::vector<std::string> LinksOf(const std::string& html);
+std::string TextOf(const std::string& html);
+bool HasElement(const std::string& html, const std::string& id, std::string* tag, std::string* href);
+
+}  // namespace browser
+}  // namespace winlayer

@@ -1,0 +1,253 @@
+// Loading a page's text, and the few things the stand-in reads out of it.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <sstream>
+
+#include "BrowserInternal.h"
+#include "PathMap.h"
+#include "winlayer/Browser.h"
+
+namespace winlayer {
+namespace browser {
+namespace {
+
+constexpr size_t kMaxPageBytes = 8 * 1024 * 1024;
+constexpr long kConnectTimeoutMs = 5000;
+constexpr long kPageTimeoutMs = 20000;
+
+std::mutex& ResourceMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::map<unsigned, std::string>& HtmlResources() {
+  static auto* resources = new std::map<unsigned, std::string>;
+  return *resources;
+}
+
+struct Transfer {
+  std::string url;
+  std::string body;
+  bool tooLarge = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  size_t bytes = size * count;
+  if (transfer->body.size() + bytes > kMaxPageBytes) {
+    transfer->tooLarge = true;
+    return 0;
+  }
+  transfer->body.append(data, bytes);
+  return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  std::string line(data, size * count);
+  static const char kSetCookie[] = "set-cookie:";
+  if (line.size() > sizeof(kSetCookie) - 1) {
+    std::string head = line.substr(0, sizeof(kSetCookie) - 1);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (head == kSetCookie) StoreSetCookieHeader(transfer->url, line.substr(sizeof(kSetCookie) - 1));
+  }
+  return size * count;
+}
+
+LoadedPage LoadOverHttp(const std::string& url) {
+  LoadedPage page;
+  page.url = url;
+  CURL* curl = curl_easy_init();
+  if (!curl) return page;
+  Transfer transfer;
+  transfer.url = url;
+  std::string cookies = CookieHeaderFor(url);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kPageTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  if (!cookies.empty()) curl_easy_setopt(curl, CURLOPT_COOKIE, cookies.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  if (curl_easy_perform(curl) == CURLE_OK) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    page.status = static_cast<int>(status);
+    page.html = std::move(transfer.body);
+  }
+  curl_easy_cleanup(curl);
+  return page;
+}
+
+LoadedPage LoadFile(const std::string& url, const std::string& windowsPath) {
+  LoadedPage page;
+  page.url = url;
+  std::ifstream in(MapPath(windowsPath), std::ios::binary);
+  if (!in) return page;
+  std::ostringstream text;
+  text << in.rdbuf();
+  page.html = text.str().substr(0, kMaxPageBytes);
+  page.status = 200;
+  return page;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& lead) {
+  if (text.size() < lead.size()) return false;
+  for (size_t i = 0; i < lead.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(lead[i]))) return false;
+  return true;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string AttributeValue(const std::string& tag, const std::string& name) {
+  std::regex pattern("\\b" + name + "\\s*=\\s*(\"([^\"]*)\"|'([^']*)')", std::regex::icase);
+  std::smatch match;
+  if (!std::regex_search(tag, match, pattern)) return {};
+  return match[2].matched ? match[2].str() : match[3].str();
+}
+
+std::string DecodeEntities(std::string text) {
+  static const std::pair<const char*, const char*> kEntities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+  for (const auto& [from, to] : kEntities) {
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+      text.replace(pos, std::strlen(from), to);
+      pos += std::strlen(to);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+void RegisterHtmlResource(unsigned id, const std::string& html) {
+  std::lock_guard<std::mutex> guard(ResourceMutex());
+  HtmlResources()[id] = html;
+}
+
+LoadedPage LoadPage(const std::string& url) {
+  if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return LoadOverHttp(url);
+  if (StartsWithNoCase(url, "about:")) return LoadedPage{url, std::string(), 200};
+  if (StartsWithNoCase(url, "res://")) {
+    std::lock_guard<std::mutex> guard(ResourceMutex());
+    auto it = HtmlResources().find(static_cast<unsigned>(std::strtoul(url.c_str() + 6, nullptr, 10)));
+    return it == HtmlResources().end() ? LoadedPage{url, std::string(), 0} : LoadedPage{url, it->second, 200};
+  }
+  if (StartsWithNoCase(url, "file:")) {
+    std::string path = PercentDecode(url.substr(5));
+    while (path.size() > 1 && path[0] == '/' && (path[1] == '/' || (path.size() > 2 && path[2] == ':'))) path.erase(0, 1);
+    return LoadFile(url, path);
+  }
+  // A Windows path: a drive letter or a UNC-less absolute path.
+  if ((url.size() > 2 && std::isalpha(static_cast<unsigned char>(url[0])) && url[1] == ':') || (!url.empty() && url[0] == '\\'))
+    return LoadFile(url, url);
+  return LoadedPage{url, std::string(), 0};
+}
+
+std::string TitleOf(const std::string& html) {
+  std::regex pattern("<title[^>]*>([\\s\\S]*?)</title>", std::regex::icase);
+  std::smatch match;
+  return std::regex_search(html, match, pattern) ? DecodeEntities(match[1].str()) : std::string();
+}
+
+std::vector<std::string> LinksOf(const std::string& html) {
+  std::vector<std::string> links;
+  // Quoted attribute values may hold '>' (a command address carries XML).
+  std::regex pattern("<a\\b(?:[^>\"']|\"[^\"]*\"|'[^']*')*>", std::regex::icase);
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), pattern); it != std::sregex_iterator(); ++it) {
+    std::string href = AttributeValue(it->str(), "href");
+    if (!href.empty()) links.push_back(DecodeEntities(href));
+  }
+  return links;
+}
+
+bool HasElement(const std::string& html, const std::string& id, std::string* tag, std::string* href) {
+  std::regex pattern("<([a-zA-Z0-9]+)\\b(?:[^>\"']|\"[^\"]*\"|'[^']*')*>");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), pattern); it != std::sregex_iterator(); ++it) {
+    if (AttributeValue(it->str(), "id") != id) continue;
+    if (tag) *tag = (*it)[1].str();
+    if (href) *href = DecodeEntities(AttributeValue(it->str(), "href"));
+    return true;
+  }
+  return false;
+}
+
+std::string TextOf(const std::string& html) {
+  std::string body = std::regex_replace(html, std::regex("<(script|style|title|head)[^>]*>[\\s\\S]*?</\\1>", std::regex::icase), "");
+  body = std::regex_replace(body, std::regex("<(br|p|div|li|tr|h[1-6])\\b[^>]*>", std::regex::icase), "\n");
+  body = std::regex_replace(body, std::regex("<[^>]*>"), "");
+  body = std::regex_replace(body, std::regex("[ \\t\\r]+"), " ");
+  body = std::regex_replace(body, std::regex("\\n\\s*\\n+"), "\n");
+  size_t first = body.find_first_not_of(" \n");
+  return first == std::string::npos ? std::string() : DecodeEntities(body.substr(first));
+}
+
+std::string ResolveUrl(const std::string& base, const std::string& reference) {
+  if (reference.empty()) return base;
+  // A reference with a scheme of its own stands as it is.
+  size_t colon = reference.find(':');
+  size_t slash = reference.find('/');
+  if (colon != std::string::npos && (slash == std::string::npos || colon < slash) && colon > 0) return reference;
+  size_t schemeEnd = base.find("://");
+  if (schemeEnd == std::string::npos) return reference;
+  size_t pathStart = base.find('/', schemeEnd + 3);
+  std::string origin = pathStart == std::string::npos ? base : base.substr(0, pathStart);
+  if (reference.compare(0, 2, "//") == 0) return base.substr(0, schemeEnd + 1) + reference;
+  if (reference[0] == '/') return origin + reference;
+  std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
+  path = path.substr(0, path.find_first_of("?#"));
+  path = path.substr(0, path.rfind('/') + 1);
+  std::string joined = path + reference;
+  // Drop "." and ".." segments.
+  std::vector<std::string> parts;
+  std::string query;
+  size_t q = joined.find_first_of("?#");
+  if (q != std::string::npos) {
+    query = joined.substr(q);
+    joined = joined.substr(0, q);
+  }
+  std::stringstream stream(joined);
+  std::string part;
+  while (std::getline(stream, part, '/')) {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part != "." && !part.empty()) {
+      parts.push_back(part);
+    }
+  }
+  std::string result = origin;
+  for (const auto& p : parts) result += "/" + p;
+  if (!joined.empty() && joined.back() == '/') result += "/";
+  return result + query;
+}
+
+}  // namespace browser
+}  // namespace winlayer

@@ -1,0 +1,198 @@
+// The browser stand-in against a loopback server: pages load with the cookies stored for their
+// host, before-navigate can cancel, links and element events go the same way, local pages load
+// from files, and document-complete comes for the top-level document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <afxdhtml.h>
+#include <objbase.h>
+#include <wininet.h>
+#include <winlayer/Browser.h>
+#include <winlayer/Hooks.h>
+#include <winlayer/Resources.h>
+
+#include "LoopbackServer.h"
+
+namespace {
+
+constexpr int kPageTemplate = 9105;
+
+class TestPage : public CDHtmlDialog {
+ public:
+  TestPage() : CDHtmlDialog(kPageTemplate, 0, nullptr) {}
+  std::vector<std::string> before;
+  std::vector<std::string> completed;
+  std::string cancelPrefix;
+  int okClicks = 0;
+
+  void OnBeforeNavigate(LPDISPATCH pDisp, LPCTSTR szUrl, BOOL* pbCancel) override {
+    before.push_back(szUrl);
+    if (!cancelPrefix.empty() && std::string(szUrl).rfind(cancelPrefix, 0) == 0) *pbCancel = TRUE;
+    CDHtmlDialog::OnBeforeNavigate(pDisp, szUrl, pbCancel);
+  }
+  void OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) override {
+    CDHtmlDialog::OnDocumentComplete(pDisp, szUrl);
+    if (pDisp == m_pBrowserApp) completed.push_back(szUrl);
+  }
+  HRESULT OnOk(IHTMLElement*) {
+    ++okClicks;
+    return S_OK;
+  }
+  DECLARE_DHTML_EVENT_MAP()
+};
+
+BEGIN_DHTML_EVENT_MAP(TestPage)
+  DHTML_EVENT_ONCLICK("okButton", OnOk)
+END_DHTML_EVENT_MAP()
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    winlayer::DialogTemplate page;
+    page.id = kPageTemplate;
+    page.cx = 200;
+    page.cy = 150;
+    page.style = WS_POPUP;
+    winlayer::RegisterDialogTemplate(page);
+    winlayer::browser::ClearCookies();
+    ASSERT_TRUE(server_.Start());
+    loopback::CannedReply home;
+    home.contentType = "text/html; charset=UTF-8";
+    home.body =
+        "<html><head><title>Home</title></head><body><p>Welcome</p>"
+        "<a href=\"orders.do?page=1\">Orders</a> <a href=\"qnapp:<cmd/>\">Command</a>"
+        "<button id=\"okButton\">OK</button></body></html>";
+    home.setCookies.push_back("PAGEPREF=compact; Path=/");
+    server_.SetReply("/shop/home.do", home);
+    loopback::CannedReply orders;
+    orders.contentType = "text/html";
+    orders.body = "<title>Orders</title><p>none</p>";
+    server_.SetReply("/shop/orders.do", orders);
+    ASSERT_TRUE(dialog_.Create(kPageTemplate, nullptr));
+  }
+  void TearDown() override {
+    dialog_.DestroyWindow();
+    server_.Stop();
+    winlayer::PumpPending();
+    CoUninitialize();
+  }
+  bool WaitForDocuments(size_t count) {
+    return winlayer::PumpUntil([&] { return dialog_.completed.size() >= count; }, 5000);
+  }
+  loopback::LoopbackServer server_;
+  TestPage dialog_;
+};
+
+TEST_F(BrowserTest, PageLoadsWithTheStoredCookieAndKeepsItsText) {
+  std::string home = server_.Url("/shop/home.do");
+  ASSERT_TRUE(InternetSetCookieA(server_.BaseUrl().c_str(), "JSESSIONID", "ABC123"));
+  dialog_.Navigate(home.c_str());
+  ASSERT_TRUE(WaitForDocuments(1));
+  EXPECT_EQ(home, dialog_.completed[0]);
+  EXPECT_EQ(std::vector<std::string>{home}, dialog_.before);
+  auto requests = server_.Requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ("GET", requests[0].method);
+  EXPECT_EQ("JSESSIONID=ABC123", requests[0].cookie);
+  winlayer::browser::PageState state;
+  ASSERT_TRUE(winlayer::browser::GetPageState(dialog_.m_hWnd, &state));
+  EXPECT_EQ("Home", state.title);
+  EXPECT_EQ(200, state.status);
+  EXPECT_NE(std::string::npos, state.html.find("Welcome"));
+  CString url;
+  dialog_.GetCurrentUrl(url);
+  EXPECT_EQ(home, std::string(url));
+  ASSERT_TRUE(dialog_.m_spHtmlDoc);
+  EXPECT_EQ("Home", dialog_.m_spHtmlDoc->title);
+  // The cookie the page set is kept beside the handed-over one.
+  char cookies[128];
+  DWORD size = sizeof(cookies);
+  ASSERT_TRUE(InternetGetCookieA(home.c_str(), nullptr, cookies, &size));
+  EXPECT_STREQ("JSESSIONID=ABC123; PAGEPREF=compact", cookies);
+}
+
+TEST_F(BrowserTest, LinksAndRefreshGoThroughTheSamePaths) {
+  dialog_.cancelPrefix = "qnapp:";
+  dialog_.Navigate(server_.Url("/shop/home.do").c_str());
+  ASSERT_TRUE(WaitForDocuments(1));
+  EXPECT_EQ((std::vector<std::string>{"orders.do?page=1", "qnapp:<cmd/>"}), winlayer::browser::PageLinks(dialog_.m_hWnd));
+  // A command link is cancelled: nothing is fetched and the page stays.
+  ASSERT_TRUE(winlayer::browser::ClickLink(dialog_.m_hWnd, "qnapp:<cmd/>"));
+  EXPECT_EQ("qnapp:<cmd/>", dialog_.before.back());
+  EXPECT_EQ(1u, server_.RequestCount());
+  ASSERT_TRUE(winlayer::browser::ClickLink(dialog_.m_hWnd, "orders.do?page=1"));
+  ASSERT_TRUE(WaitForDocuments(2));
+  EXPECT_EQ(server_.Url("/shop/orders.do?page=1"), dialog_.completed[1]);
+  EXPECT_FALSE(winlayer::browser::ClickLink(dialog_.m_hWnd, "nowhere.do"));
+  // Refresh reloads without a new before-navigate event.
+  size_t events = dialog_.before.size();
+  dialog_.m_pBrowserApp->Refresh();
+  ASSERT_TRUE(WaitForDocuments(3));
+  EXPECT_EQ(events, dialog_.before.size());
+  EXPECT_EQ(3u, server_.RequestCount());
+}
+
+TEST_F(BrowserTest, ElementEventsRunTheEventMap) {
+  dialog_.Navigate(server_.Url("/shop/home.do").c_str());
+  ASSERT_TRUE(WaitForDocuments(1));
+  EXPECT_TRUE(winlayer::browser::FireElementEvent(dialog_.m_hWnd, "okButton"));
+  EXPECT_EQ(1, dialog_.okClicks);
+  EXPECT_FALSE(winlayer::browser::FireElementEvent(dialog_.m_hWnd, "okButton", DISPID_HTMLELEMENTEVENTS_ONCHANGE));
+  EXPECT_FALSE(winlayer::browser::FireElementEvent(dialog_.m_hWnd, "missing"));
+}
+
+TEST_F(BrowserTest, LocalPagesAndUnreachableServersStillCompleteTheDocument) {
+  auto folder = std::filesystem::temp_directory_path() / ("browser-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "wait.html") << "<title>Wait</title><p>Loading</p>";
+  std::string path = "Z:" + (folder / "wait.html").string();
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  dialog_.Navigate(path.c_str());
+  ASSERT_TRUE(WaitForDocuments(1));
+  winlayer::browser::PageState state;
+  winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
+  EXPECT_EQ("Wait", state.title);
+  std::filesystem::remove_all(folder);
+
+  server_.Stop();
+  dialog_.Navigate(server_.Url("/shop/home.do").c_str());
+  ASSERT_TRUE(WaitForDocuments(2));
+  winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
+  EXPECT_EQ(0, state.status);
+  EXPECT_TRUE(state.html.empty());
+}
+
+TEST(BrowserCookies, ValuesThatWouldBreakTheHeaderAreRefused) {
+  winlayer::browser::ClearCookies();
+  EXPECT_FALSE(InternetSetCookieA("http://127.0.0.1/", "A", "x\r\nHost: evil"));
+  EXPECT_FALSE(InternetSetCookieA("not a url", "A", "1"));
+  EXPECT_TRUE(InternetSetCookieA("http://Example.COM:8080/a", nullptr, "B=2; path=/"));
+  EXPECT_EQ("B=2", winlayer::browser::CookieHeaderFor("http://example.com/other"));
+  EXPECT_TRUE(InternetSetCookieA("http://example.com/", "B", "3"));
+  EXPECT_EQ("B=3", winlayer::browser::CookieHeaderFor("http://example.com/"));
+  EXPECT_EQ("", winlayer::browser::CookieHeaderFor("http://other.example.com/"));
+  winlayer::browser::ClearCookies();
+}
+
+TEST(BrowserUrls, ReferencesResolveAgainstThePage) {
+  struct Case {
+    const char* base;
+    const char* reference;
+    const char* expected;
+  } cases[] = {
+      {"http://h:1/a/b/c.do?x=1", "d.do", "http://h:1/a/b/d.do"},
+      {"http://h:1/a/b/c.do", "../e.do?y=2", "http://h:1/a/e.do?y=2"},
+      {"http://h:1/a/b/c.do", "/top.do", "http://h:1/top.do"},
+      {"http://h:1/a/", "https://other/x", "https://other/x"},
+      {"http://h:1/a/", "qnapp:<c/>", "qnapp:<c/>"},
+      {"http://h:1", "p.do", "http://h:1/p.do"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, winlayer::browser::ResolveUrl(c.base, c.reference)) << c.reference;
+}
+
+}  // namespace
