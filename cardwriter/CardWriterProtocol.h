@@ -19,6 +19,12 @@ constexpr size_t kWriteAckLength = 2;
 constexpr size_t kReadBackReplyLength = 57;
 constexpr size_t kReadFailReplyLength = 4;
 
+// A reply must be complete this long after its first byte.
+constexpr unsigned kReplyTimeoutMs = 1500;
+// The writer answers a command once the operator has written or swiped the card; past this the
+// command counts as lost and the operator gets Cancel back.
+constexpr unsigned kCommandTimeoutMs = 20000;
+
 // The operation whose reply is awaited.
 enum Pending { kPendingNone = 0, kPendingWrite = 1, kPendingReadBack = 2 };
 

@@ -179,4 +179,17 @@ void CardWriterSimulator::RespondTo(const Bytes& command) {
   }
 }
 
-void CardWriterSimulator::Send(const Bytes& bytes) { pty_.Send(bytes); }
+void CardWriterSimulator::Send(const Bytes& bytes) {
+  pty_.Send(bytes);
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++answersSent_;
+}
+
+void CardWriterSimulator::Inject(const Bytes& bytes) { pty_.Send(bytes); }
+
+size_t CardWriterSimulator::AnswersSent() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return answersSent_;
+}
+
+bool CardWriterSimulator::AllSentWasRead() { return pty_.PendingForSlave() == 0; }

@@ -40,6 +40,12 @@ class CardWriterSimulator {
   void QueueWriteAnswer(Answer answer);
   void QueueReadBackAnswer(Answer answer);
 
+  // Bytes sent unasked, as a writer may do.
+  void Inject(const Bytes& bytes);
+  // Answers (or pieces of answers) sent so far, and whether the port has read all of them.
+  size_t AnswersSent();
+  bool AllSentWasRead();
+
   // Frames received so far, as they came (bytes that fit no frame are kept as one-byte frames).
   std::vector<Bytes> Received();
   size_t CommandCount();
@@ -66,6 +72,7 @@ class CardWriterSimulator {
   Bytes incoming_;
   std::string trackA_, trackB_;
   std::string pendingA_, pendingB_;
+  size_t answersSent_ = 0;
   bool stopping_ = false;
   std::thread thread_;
 };
