@@ -207,13 +207,6 @@ BOOL CommPort::Write(const void* buffer, DWORD length, DWORD* done, OVERLAPPED* 
 }
 
 BOOL CommPort::WaitEvent(DWORD* eventMask, OVERLAPPED* overlapped, DWORD* error) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (eventMask_ == 0) {
-      *error = ERROR_INVALID_PARAMETER;
-      return FALSE;
-    }
-  }
   Operation operation;
   operation.kind = Kind::Wait;
   operation.overlapped = overlapped;
@@ -234,6 +227,13 @@ BOOL CommPort::Submit(Operation operation, DWORD* done, DWORD* error) {
   bool finished = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    // Checked under the lock that SetMask takes: a wait must never start after the mask that
+    // would have ended it was cleared.
+    if (operation.kind == Kind::Wait && eventMask_ == 0) {
+      overlapped->Internal = ERROR_INVALID_PARAMETER;
+      *error = ERROR_INVALID_PARAMETER;
+      return FALSE;
+    }
     overlapped->Internal = kPending;
     overlapped->InternalHigh = 0;
     const bool queuedBehind = std::any_of(operations_.begin(), operations_.end(),

@@ -283,6 +283,26 @@ TEST_F(CommPortTest, ANewEventMaskEndsAPendingWaitWithNoEvent) {
   CloseHandle(wait.hEvent);
 }
 
+TEST_F(CommPortTest, AMaskClearedAsAWaitStartsNeverLeavesTheWaitHanging) {
+  OpenImmediateReads();
+  for (int round = 0; round < 100; ++round) {
+    ASSERT_TRUE(SetCommMask(port_, EV_RXCHAR));
+    std::atomic<bool> ended{false};
+    std::thread waiter([&] {
+      OVERLAPPED wait{};
+      DWORD events = 0, unused = 0;
+      if (!WaitCommEvent(port_, &events, &wait) && GetLastError() == ERROR_IO_PENDING) {
+        GetOverlappedResult(port_, &wait, &unused, TRUE);
+      }
+      ended = true;
+    });
+    SetCommMask(port_, 0);
+    for (int i = 0; i < 2000 && !ended; ++i) usleep(1000);
+    ASSERT_TRUE(ended.load()) << "round " << round;
+    waiter.join();
+  }
+}
+
 TEST_F(CommPortTest, AnUnpluggedDeviceFailsTheWaitInsteadOfHangingIt) {
   OpenImmediateReads();
   ASSERT_TRUE(SetCommMask(port_, EV_RXCHAR));
