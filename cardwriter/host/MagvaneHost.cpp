@@ -45,7 +45,7 @@ void ActAsOperator(HWND dialog, winlayer::ModalEvent) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string library = ProgramFolder() + "libMagvane.so";
+  std::string library = ProgramFolder() + "Magvane.so";
   const char* digits = nullptr;
   bool automatic = false;
   for (int i = 1; i < argc; ++i) {
