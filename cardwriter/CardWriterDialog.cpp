@@ -32,10 +32,10 @@ std::string Text(const CString& text) { return std::string(static_cast<LPCSTR>(t
 
 BEGIN_MESSAGE_MAP(CardWriterDialog, CDialog)
   ON_WM_TIMER()
-  ON_BN_CLICKED(IDC_READBACK, &CardWriterDialog::ReadBack)
-  ON_BN_CLICKED(IDC_REREAD, &CardWriterDialog::ReadBack)
-  ON_BN_CLICKED(IDC_REWRITE, &CardWriterDialog::WriteCard)
-  ON_MESSAGE(WM_COMMNOTIFY, &CardWriterDialog::OnCommNotify)
+  ON_BN_CLICKED(IDC_READBACK, ReadBack)
+  ON_BN_CLICKED(IDC_REREAD, ReadBack)
+  ON_BN_CLICKED(IDC_REWRITE, WriteCard)
+  ON_MESSAGE(WM_COMMNOTIFY, OnCommNotify)
 END_MESSAGE_MAP()
 
 CardWriterDialog::CardWriterDialog(const char* data, CWnd* parent)
@@ -204,7 +204,7 @@ void CardWriterDialog::OnTimer(UINT_PTR id) {
 }
 
 void CardWriterDialog::Fail(const char* status) {
-  const unsigned repeat = m_pending == kPendingWrite ? kRewrite : m_pending == kPendingReadBack ? kReread : 0;
+  const unsigned repeat = m_pending == kPendingWrite ? unsigned{kRewrite} : m_pending == kPendingReadBack ? unsigned{kReread} : 0u;
   Finish(status, kCancel | repeat);
 }
 

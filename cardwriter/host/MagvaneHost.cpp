@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "PathMap.h"
 #include "resource.h"
 #include "windows.h"
 #include "winlayer/Hooks.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   HMODULE module = LoadLibraryA(library.c_str());
-  auto writeTrack = module ? reinterpret_cast<WriteTrackFunction>(GetProcAddress(module, "WriteTrack")) : nullptr;
+  auto writeTrack = module ? reinterpret_cast<WriteTrackFunction>(reinterpret_cast<void*>(GetProcAddress(module, "WriteTrack"))) : nullptr;
   if (!writeTrack) {
     std::fprintf(stderr, "magvane_host: cannot use %s\n", library.c_str());
     return 2;

@@ -66,7 +66,7 @@ struct Step {
   std::string status;
   unsigned buttons = 0;
   int id = 0;
-  uint64_t ms = 0;
+  uint64_t ms = 0;  // or the count of answers
 };
 Step Expect(const char* status, unsigned buttons) { return {Step::Expect, status, buttons}; }
 Step Press(int id) { return {Step::Press, "", 0, id}; }
@@ -76,8 +76,8 @@ Step Click(int id) { return {Step::Click, "", 0, id}; }
 Step Command(int id) { return {Step::Command, "", 0, id}; }
 // Moves the layer's clock on; the step ends once the dialog has seen the timers that fell due.
 Step Advance(uint64_t ms) { return {Step::Advance, "", 0, 0, ms}; }
-// Waits until the writer's answers so far have all been read by the port.
-Step AnswerRead() { return {Step::AnswerRead}; }
+// Waits until the writer has sent `count` answers (or pieces of one) and the port has read them.
+Step AnswerRead(uint64_t count) { return {Step::AnswerRead, "", 0, 0, count}; }
 // Unasked bytes arrive and are announced, and the operator presses before the announcement is
 // handled.
 Step PressWhileNotified(int id) { return {Step::PressWhileNotified, "", 0, id}; }
@@ -90,7 +90,7 @@ class CardWriterDialogTest : public ::testing::Test {
     winlayer::SetClock(&clock_);
     library_ = LoadLibraryA(MAGVANE_LIBRARY);
     ASSERT_NE(library_, nullptr);
-    writeTrack_ = reinterpret_cast<WriteTrackFunction>(GetProcAddress(library_, "WriteTrack"));
+    writeTrack_ = reinterpret_cast<WriteTrackFunction>(reinterpret_cast<void*>(GetProcAddress(library_, "WriteTrack")));
     ASSERT_NE(writeTrack_, nullptr);
   }
   void TearDown() override {
@@ -171,7 +171,7 @@ class CardWriterDialogTest : public ::testing::Test {
       case Step::Advance:
         return ActThenSettle(waiting, [&] { clock_.Advance(step.ms); });
       case Step::AnswerRead:
-        return writer_.AnswersSent() > 0 && writer_.AllSentWasRead();
+        return writer_.AnswersSent() >= step.ms && writer_.AllSentWasRead();
       case Step::PressWhileNotified:
         writer_.Inject({0x1B, 0x30});
         // The monitor thread sees the bytes and sends its notification, which waits in this
@@ -224,6 +224,8 @@ struct Scenario {
   std::vector<Step> steps;
   BOOL result;
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 class CardWriterScenarioTest : public CardWriterDialogTest, public ::testing::WithParamInterface<Scenario> {};
 
@@ -294,7 +296,7 @@ const Scenario kScenarios[] = {
     {"ReplyStoppingAfterItsFirstPieceTimesOutFromThatPiece",
      {},
      {Answer::FirstPieceOnly},
-     {Expect(kStatusWritten, kCancel | kReadBack), Press(IDC_READBACK), Expect(kStatusSwiping, 0), AnswerRead(),
+     {Expect(kStatusWritten, kCancel | kReadBack), Press(IDC_READBACK), Expect(kStatusSwiping, 0), AnswerRead(2),
       Advance(CardWriterProtocol::kReplyTimeoutMs - 1), Expect(kStatusSwiping, 0), Advance(1),
       Expect(kStatusTimeout, kCancel | kReread), Press(IDC_REREAD), Expect(kStatusVerified, kOk), Press(IDOK)},
      TRUE},
