@@ -204,7 +204,9 @@ void CardWriterDialog::OnTimer(UINT_PTR id) {
 }
 
 void CardWriterDialog::Fail(const char* status) {
-  const unsigned repeat = m_pending == kPendingWrite ? unsigned{kRewrite} : m_pending == kPendingReadBack ? unsigned{kReread} : 0u;
+  unsigned repeat = 0;
+  if (m_pending == kPendingWrite) repeat = kRewrite;
+  if (m_pending == kPendingReadBack) repeat = kReread;
   Finish(status, kCancel | repeat);
 }
 

@@ -46,6 +46,7 @@ std::string ScrambleTrackA(const std::string& data) {
 std::string ScrambleTrackB(const std::string& data) {
   const std::string digits = data.substr(0, kCardDataDigits);
   const std::string reversed(digits.rbegin(), digits.rend());
-  const std::string body = SubstituteDigits(reversed, DigitAt(data, 0)) + SubstituteDigits(digits.substr(6), DigitAt(data, 5));
+  const std::string body =
+      SubstituteDigits(reversed, DigitAt(data, 0)) + SubstituteDigits(digits.substr(6), DigitAt(data, 5));
   return body + CheckDigitPair(body);
 }

@@ -1,9 +1,11 @@
 // Loads the card-writer library and calls its export, as a program of the system would.
 //   magvane_host [--library PATH] [--auto] DIGITS
 // --auto stands in for the operator: it reads the card back once it is written, accepts it once
-// it is verified, and gives up on the first failure. The exit code is 0 when WriteTrack returned
-// TRUE, 1 when it returned FALSE, 2 when the library could not be used.
+// it is verified, and gives up on the first failure. Without it the dialog needs a display. The
+// exit code is 0 when WriteTrack returned TRUE, 1 when it returned FALSE, 2 when the library
+// could not be used.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -62,8 +64,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: magvane_host [--library PATH] [--auto] DIGITS\n");
     return 2;
   }
+  if (!automatic && !std::getenv("DISPLAY")) {
+    // Nobody could press a button of the dialog: it would wait for ever.
+    std::fprintf(stderr, "magvane_host: no display to show the dialog on; use --auto\n");
+    return 2;
+  }
   HMODULE module = LoadLibraryA(library.c_str());
-  auto writeTrack = module ? reinterpret_cast<WriteTrackFunction>(reinterpret_cast<void*>(GetProcAddress(module, "WriteTrack"))) : nullptr;
+  FARPROC entry = module ? GetProcAddress(module, "WriteTrack") : nullptr;
+  auto writeTrack = reinterpret_cast<WriteTrackFunction>(reinterpret_cast<void*>(entry));
   if (!writeTrack) {
     std::fprintf(stderr, "magvane_host: cannot use %s\n", library.c_str());
     return 2;

@@ -90,7 +90,8 @@ class CardWriterDialogTest : public ::testing::Test {
     winlayer::SetClock(&clock_);
     library_ = LoadLibraryA(MAGVANE_LIBRARY);
     ASSERT_NE(library_, nullptr);
-    writeTrack_ = reinterpret_cast<WriteTrackFunction>(reinterpret_cast<void*>(GetProcAddress(library_, "WriteTrack")));
+    FARPROC entry = GetProcAddress(library_, "WriteTrack");
+    writeTrack_ = reinterpret_cast<WriteTrackFunction>(reinterpret_cast<void*>(entry));
     ASSERT_NE(writeTrack_, nullptr);
   }
   void TearDown() override {
@@ -212,7 +213,8 @@ TEST_F(CardWriterDialogTest, AWrittenCardReadBackIntactIsAccepted) {
   const Bytes writeFrame =
       Concat({{0x1B, 0x76, 0x1B, 0x73}, Text(kTrackA), {0x3F, 0x1B, 0x74}, Text(kTrackB), {0x3F, 0x1C}});
   ASSERT_EQ(writeFrame.size(), 61u);
-  EXPECT_EQ(Commands(), (std::vector<Bytes>{writeFrame, kReadBackCommand})) << "the writer got each frame byte for byte";
+  EXPECT_EQ(Commands(), (std::vector<Bytes>{writeFrame, kReadBackCommand}))
+      << "the writer got each frame byte for byte";
   EXPECT_EQ(writer_.CardTrackA(), kTrackA);
   EXPECT_EQ(writer_.CardTrackB(), kTrackB);
 }

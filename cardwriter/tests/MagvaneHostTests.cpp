@@ -20,8 +20,8 @@ struct HostRun {
 
 HostRun RunHost(const std::string& device, const std::string& data) {
   // Headless, whatever display the test run has.
-  const std::string command = "env -u DISPLAY WINLAYER_COM1='" + device + "' '" MAGVANE_HOST "' --library '" MAGVANE_LIBRARY
-                              "' --auto '" + data + "' 2>&1";
+  const std::string command = "env -u DISPLAY WINLAYER_COM1='" + device + "' '" MAGVANE_HOST
+                              "' --library '" MAGVANE_LIBRARY "' --auto '" + data + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, ""};
   std::string output;
