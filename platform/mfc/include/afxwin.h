@@ -308,8 +308,36 @@ class CWnd : public CCmdTarget {
   HICON GetIcon(BOOL bBigIcon) const;
   void DragAcceptFiles(BOOL = TRUE) {}
 
-  // Scrolling of the client area.
+  // Scrolling of the client area, and the window's own scroll bars.
   void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+  BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE) {
+    if (!lpScrollInfo) return FALSE;
+    ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
+    return TRUE;
+  }
+  BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) {
+    if (!lpScrollInfo) return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    lpScrollInfo->fMask = nMask;
+    return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+  }
+  int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+  }
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE) {
+    ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+  }
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE) { ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow); }
+  BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = ESB_ENABLE_BOTH) {
+    return ::EnableScrollBar(m_hWnd, static_cast<UINT>(nSBFlags), nArrowFlags);
+  }
+  int GetScrollLimit(int nBar) {
+    SCROLLINFO info{};
+    if (!GetScrollInfo(nBar, &info, SIF_RANGE | SIF_PAGE)) return 0;
+    return info.nMax - (info.nPage > 0 ? static_cast<int>(info.nPage) - 1 : 0);
+  }
 
   // Data exchange.
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -815,6 +843,7 @@ class CWinApp : public CWinThread {
   HICON LoadIcon(LPCTSTR lpszResourceName) const;
   HICON LoadStandardIcon(LPCTSTR lpszIconName) const;
   HCURSOR LoadCursor(UINT nIDResource) const;
+  HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
   HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const;
 
  protected:

@@ -101,16 +101,58 @@ BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
 
 CBitmapButton::~CBitmapButton() = default;
 
-BOOL CBitmapButton::LoadBitmaps(UINT, UINT, UINT, UINT) { return FALSE; }
+BOOL CBitmapButton::LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel, UINT nIDBitmapResourceFocus,
+                                UINT nIDBitmapResourceDisabled) {
+  auto name = [](UINT id) { return id ? MAKEINTRESOURCE(id) : nullptr; };
+  return LoadBitmaps(name(nIDBitmapResource), name(nIDBitmapResourceSel), name(nIDBitmapResourceFocus),
+                     name(nIDBitmapResourceDisabled));
+}
 
-BOOL CBitmapButton::LoadBitmaps(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR) { return FALSE; }
+BOOL CBitmapButton::LoadBitmaps(LPCTSTR lpszBitmapResource, LPCTSTR lpszBitmapResourceSel,
+                                LPCTSTR lpszBitmapResourceFocus, LPCTSTR lpszBitmapResourceDisabled) {
+  // Loading again replaces all four.
+  m_bitmap.DeleteObject();
+  m_bitmapSel.DeleteObject();
+  m_bitmapFocus.DeleteObject();
+  m_bitmapDisabled.DeleteObject();
+  if (!lpszBitmapResource || !m_bitmap.LoadBitmap(lpszBitmapResource)) return FALSE;
+  BOOL allLoaded = TRUE;
+  if (lpszBitmapResourceSel && !m_bitmapSel.LoadBitmap(lpszBitmapResourceSel)) allLoaded = FALSE;
+  if (lpszBitmapResourceFocus && !m_bitmapFocus.LoadBitmap(lpszBitmapResourceFocus)) allLoaded = FALSE;
+  if (lpszBitmapResourceDisabled && !m_bitmapDisabled.LoadBitmap(lpszBitmapResourceDisabled)) allLoaded = FALSE;
+  if (m_hWnd) Invalidate();
+  return allLoaded;
+}
 
 BOOL CBitmapButton::AutoLoad(UINT nID, CWnd* pParent) {
   if (!SubclassDlgItem(nID, pParent)) return FALSE;
+  // The bitmaps are named after the button's caption: "<caption>U", "D", "F", "X".
+  CString caption;
+  GetWindowText(caption);
   ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+  if (caption.IsEmpty()) return TRUE;
+  if (!LoadBitmaps(caption + "U", caption + "D", caption + "F", caption + "X") && !m_bitmap.m_hObject) return FALSE;
+  SizeToContent();
   return TRUE;
 }
 
-void CBitmapButton::SizeToContent() {}
+void CBitmapButton::SizeToContent() {
+  CSize size = m_bitmap.GetBitmapDimension();
+  if (size.cx && size.cy) SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
-void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT) {}
+void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  // The state's own bitmap when it was loaded, else the normal one.
+  CBitmap* bitmap = &m_bitmap;
+  if ((lpDIS->itemState & ODS_SELECTED) && m_bitmapSel.m_hObject) bitmap = &m_bitmapSel;
+  else if ((lpDIS->itemState & ODS_FOCUS) && m_bitmapFocus.m_hObject) bitmap = &m_bitmapFocus;
+  else if ((lpDIS->itemState & ODS_DISABLED) && m_bitmapDisabled.m_hObject) bitmap = &m_bitmapDisabled;
+  if (!bitmap->m_hObject) return;
+  CDC* dc = CDC::FromHandle(lpDIS->hDC);
+  CDC memory;
+  if (!memory.CreateCompatibleDC(dc)) return;
+  CBitmap* old = memory.SelectObject(bitmap);
+  CSize size = bitmap->GetBitmapDimension();
+  dc->BitBlt(lpDIS->rcItem.left, lpDIS->rcItem.top, size.cx, size.cy, &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+}

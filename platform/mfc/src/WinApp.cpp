@@ -176,22 +176,6 @@ void CWinApp::CloseAllDocuments(BOOL bEndSession) {
   for (CDocTemplate* t : m_templates) t->CloseAllDocuments(bEndSession);
 }
 
-HICON CWinApp::LoadIcon(UINT nIDResource) const {
-  // Icons are resource numbers the drawing layer resolves; the number itself is the handle.
-  return reinterpret_cast<HICON>(static_cast<UINT_PTR>(nIDResource));
-}
-
-HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const {
-  return IS_INTRESOURCE(lpszResourceName) ? LoadIcon(static_cast<UINT>(reinterpret_cast<UINT_PTR>(lpszResourceName)))
-                                          : nullptr;
-}
-
-HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const { return LoadIcon(lpszIconName); }
-
-HCURSOR CWinApp::LoadCursor(UINT nIDResource) const { return LoadIcon(nIDResource); }
-
-HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const { return LoadIcon(lpszCursorName); }
-
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
   if (bFlag || !pszParam || !*pszParam) return;
   if (m_strFileName.IsEmpty()) {

@@ -1,6 +1,7 @@
 // Painting of dialogs and controls: colours asked of the parent, owner drawing reflected to the
 // control's class, the progress bar's share, and the drawing-object wrappers.
 #include "afxcmn.h"
+#include "afxext.h"
 #include "winlayer/Painting.h"
 #include "WindowTestSupport.h"
 
@@ -16,6 +17,13 @@ const winlayer::DialogTemplate kPaintTemplate{
         {"Edit", 13, "文字", 10, 70, 80, 14, WS_BORDER | WS_VISIBLE},
     }};
 winlayer::ResourceRegistration g_paint(kPaintTemplate);
+
+// Two 4 x 3 bitmaps for the states of a bitmap button: green up, yellow down.
+const bool g_bitmaps = [] {
+  winlayer::RegisterBitmapResource(MAKEINTRESOURCE(9550), {{"gggg", "gggg", "gggg"}, {{'g', 0xFF00C000u}}});
+  winlayer::RegisterBitmapResource(MAKEINTRESOURCE(9551), {{"yyyy", "yyyy", "yyyy"}, {{'y', 0xFFC0C000u}}});
+  return true;
+}();
 
 constexpr COLORREF kRed = RGB(200, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 200);
@@ -140,6 +148,25 @@ TEST_F(PaintTest, DrawingObjectsOwnTheirHandlesAndPaintDcsEndTheirPaint) {
   }
   RECT update;
   EXPECT_FALSE(::GetUpdateRect(dialog.m_hWnd, &update, FALSE));
+}
+
+TEST_F(PaintTest, BitmapButtonDrawsTheBitmapOfItsState) {
+  CPaintDialog dialog;
+  ASSERT_TRUE(dialog.Create(kPaintDialog));
+  CBitmapButton button;
+  ASSERT_TRUE(button.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 30, 30), &dialog, 20));
+  EXPECT_TRUE(button.LoadBitmaps(9550, 9551));
+  EXPECT_FALSE(button.LoadBitmaps(9550, 9559));  // a missing state bitmap is reported
+  ASSERT_TRUE(button.LoadBitmaps(9550, 9551));
+  button.SizeToContent();
+  CRect r;
+  button.GetClientRect(&r);
+  EXPECT_EQ(r.Size(), CSize(4, 3));
+  winlayer::PaintWindowNow(button.m_hWnd);
+  EXPECT_EQ(PixelAt(button.m_hWnd, 1, 1), RGB(0, 0xC0, 0));
+  button.SetState(TRUE);
+  winlayer::PaintWindowNow(button.m_hWnd);
+  EXPECT_EQ(PixelAt(button.m_hWnd, 1, 1), RGB(0xC0, 0xC0, 0));
 }
 
 }  // namespace

@@ -170,10 +170,9 @@ void PaintPushButton(HWND window, const ButtonState& state, HDC hdc, RECT r) {
   RECT content = r;
   InflateRect(&content, -2, -2);
   if (down) OffsetRect(&content, 1, 1);
-  if ((style & BS_BITMAP) && state.image && state.imageType == IMAGE_BITMAP) {
-    SIZE size = BitmapSize(static_cast<HBITMAP>(state.image));
-    DrawBitmapAt(hdc, static_cast<HBITMAP>(state.image), content.left + (content.right - content.left - size.cx) / 2,
-                 content.top + (content.bottom - content.top - size.cy) / 2);
+  bool showsImage = ((style & BS_BITMAP) && state.imageType == IMAGE_BITMAP) || ((style & BS_ICON) && state.imageType == IMAGE_ICON);
+  if (showsImage && state.image) {
+    DrawImageCentred(hdc, state.image, state.imageType, content);
   } else {
     SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
     UINT align = (style & BS_CENTER) == BS_LEFT ? DT_LEFT : (style & BS_CENTER) == BS_RIGHT ? DT_RIGHT : DT_CENTER;

@@ -6,6 +6,7 @@
 
 #include "winlayer/Dialogs.h"
 #include "winlayer/Painting.h"
+#include "WinCursors.h"
 #include "winlayer/Resources.h"
 
 namespace winlayer {
@@ -151,6 +152,21 @@ void DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y) {
   BitBlt(hdc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
+}
+
+SIZE IconSize(HICON icon) {
+  IconPixels pixels;
+  if (!icon || !GetIconPixels(icon, &pixels)) return SIZE{0, 0};
+  return SIZE{pixels.width, pixels.height};
+}
+
+void DrawImageCentred(HDC hdc, HANDLE image, UINT type, const RECT& r) {
+  if (!image) return;
+  SIZE size = type == IMAGE_ICON ? IconSize(static_cast<HICON>(image)) : BitmapSize(static_cast<HBITMAP>(image));
+  int x = r.left + (r.right - r.left - size.cx) / 2;
+  int y = r.top + (r.bottom - r.top - size.cy) / 2;
+  if (type == IMAGE_ICON) DrawIcon(hdc, x, y, static_cast<HICON>(image));
+  else DrawBitmapAt(hdc, static_cast<HBITMAP>(image), x, y);
 }
 
 }  // namespace controls

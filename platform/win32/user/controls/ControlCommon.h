@@ -7,6 +7,7 @@
 
 #include "WinControls.h"
 #include "WinGdi.h"
+#include "WinCursors.h"
 #include "winlayer/WindowTable.h"
 
 namespace winlayer {
@@ -69,9 +70,12 @@ LRESULT PaintControl(HWND control, WPARAM printDc, Paint paint) {
   EndPaint(control, &ps);
   return 0;
 }
-// Draws a bitmap at its own size with its top-left corner at (x, y).
+// Draws a bitmap or an icon at its own size with its top-left corner at (x, y).
 void DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y);
 SIZE BitmapSize(HBITMAP bitmap);
+SIZE IconSize(HICON icon);
+// Draws the image (IMAGE_BITMAP or IMAGE_ICON) centred in the rectangle.
+void DrawImageCentred(HDC hdc, HANDLE image, UINT type, const RECT& r);
 
 // Window procedures registered by EnsureStandardControls.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);

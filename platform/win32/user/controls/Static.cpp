@@ -44,15 +44,14 @@ void PaintText(HWND window, HDC hdc, RECT r, DWORD style) {
 }
 
 void PaintImage(HDC hdc, RECT r, const StaticState& s, DWORD style) {
-  if (!s.image || s.imageType != IMAGE_BITMAP) return;
-  auto bitmap = static_cast<HBITMAP>(s.image);
-  SIZE size = BitmapSize(bitmap);
-  int x = r.left, y = r.top;
+  if (!s.image) return;
   if (style & SS_CENTERIMAGE) {
-    x += (r.right - r.left - size.cx) / 2;
-    y += (r.bottom - r.top - size.cy) / 2;
+    DrawImageCentred(hdc, s.image, s.imageType, r);
+  } else if (s.imageType == IMAGE_ICON) {
+    DrawIcon(hdc, r.left, r.top, static_cast<HICON>(s.image));
+  } else {
+    DrawBitmapAt(hdc, static_cast<HBITMAP>(s.image), r.left, r.top);
   }
-  DrawBitmapAt(hdc, bitmap, x, y);
 }
 
 // The kinds of static that are only a filled or framed rectangle, by their system colour.
