@@ -109,6 +109,14 @@ class CString {
   void ReleaseBuffer(int newLength = -1);
   void ReleaseBufferSetLength(int newLength) { ReleaseBuffer(newLength); }
 
+  // The text of a string resource (winlayer/Resources.h); FALSE and unchanged when there is none.
+  // Named as the Win32 macro renames it, so callers that include windows.h before or after
+  // this header find it.
+  BOOL LoadStringA(UINT nID);
+#ifndef LoadString
+  BOOL LoadString(UINT nID) { return LoadStringA(nID); }
+#endif
+
  private:
   std::string m_text;
 };

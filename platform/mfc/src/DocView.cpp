@@ -409,9 +409,8 @@ void CView::OnDestroy() {
 }
 
 void CView::OnPaint() {
-  // The view draws through OnDraw; the paint device comes from the drawing layer.
-  OnDraw(nullptr);
-  Default();
+  CPaintDC dc(this);
+  OnDraw(&dc);
 }
 
 LRESULT CView::HandleInitialUpdate(WPARAM, LPARAM) {

@@ -289,6 +289,11 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredByTheHook) {
   EXPECT_EQ(calls[1].text, "磁卡写入失败");
   EXPECT_EQ(calls[1].caption, "Quintara");
   EXPECT_EQ(calls[2].caption, "Quintara");
+  CString loaded = "kept";
+  EXPECT_TRUE(loaded.LoadString(9600));
+  EXPECT_EQ(loaded, "磁卡写入失败");
+  EXPECT_FALSE(loaded.LoadString(9601));
+  EXPECT_EQ(loaded, "磁卡写入失败");
 }
 
 }  // namespace
