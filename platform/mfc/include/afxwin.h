@@ -14,8 +14,10 @@
 #include "atltypes.h"
 #include "windows.h"
 #include "winlayer/Resources.h"
+#include "oaidl.h"
 
 class CCmdTarget;
+struct AFX_EVENTSINKMAP;
 class CWnd;
 class CDC;
 class CMenu;
@@ -124,6 +126,11 @@ class CCmdTarget : public CObject {
   // The entry for a message in a map or its base maps, or null.
   static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id);
 
+  // Events of hosted ActiveX controls (afxdisp.h): this class's event sink map, chained to its
+  // base class's; none by default.
+  static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap();
+  virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
+
  protected:
   static const AFX_MSGMAP* PASCAL GetThisMessageMap();
   virtual const AFX_MSGMAP* GetMessageMap() const;
@@ -165,6 +172,18 @@ class CWnd : public CCmdTarget {
   BOOL SubclassWindow(HWND hWnd);
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
   HWND UnsubclassWindow();
+
+  // ActiveX controls (afxdisp.h): the window becomes the control's host, found by class
+  // identifier or ProgID through the registry. A call on a missing or gone control leaves an
+  // empty result and never throws.
+  virtual BOOL CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                             CWnd* pParentWnd, UINT nID);
+  BOOL CreateControl(LPCTSTR lpszProgId, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID);
+  void AFX_CDECL InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+  void AFX_CDECL SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+  void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
+  LPUNKNOWN GetControlUnknown();
 
   // Creation.
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,

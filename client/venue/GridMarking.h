@@ -1,0 +1,61 @@
+// The grid routines the seat-map windows share: colour texts, the repaint of the margins
+// around the grid, the map grid set-up, marking of seats by mouse selection, clearing, zoom
+// and the legend table. The windows call them with their own numbers and lists.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "GridControl.h"
+#include "SeatMapReply.h"
+#include "SharedRecords.h"
+
+// "#rrggbb" to a colour value (red in the low byte). A text that is shorter than seven
+// characters or does not start with '#' gives black; a character that is not a hexadecimal
+// digit counts as -1.
+COLORREF HtmlColorToRgb(std::string text);
+
+// Repaints the legend strip left of the grid and the band above it, at once.
+void RedrawGridMargins(CWnd* window, CWnd* grid);
+
+// How a window sizes its map: cell size = min((W - widthMargin) / columns,
+// (H - heightMargin) / rows), clamped to minSize..maxSize, W and H the grid parent's client size.
+struct MapGridMetrics {
+  int widthMargin = 235;
+  int heightMargin = 110;
+  int minSize = 10;
+  int maxSize = 50;
+  const char* emptyMessage = nullptr;  // kMsgEmptyGrid when null
+};
+
+// The map set-up: a grid of rows + 1 by columns + 1 cells, every map cell sized, its line
+// colours by its row and column, its kind off until the cell document says otherwise. Shows a
+// message and leaves the grid unchanged when there is nothing to show or the size is out of
+// bounds; false then.
+bool SetupMapGrid(CGridControl& grid, int rows, int columns, const MapGridMetrics& metrics = MapGridMetrics());
+
+// The grid's selection event: every selected seat cell changes its mark, the selection is
+// cleared, and marked is rebuilt from the grid's marked cells, sorted by row, then column.
+void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window);
+// Unmarks every cell and empties marked.
+void ClearMapMarks(CGridControl& grid, std::list<CSeatInfo>& marked, CWnd* window);
+// Every row and column takes the size of row 1 and column 1 changed by step (+3 or -3);
+// refused (false) above 99 or below 10 pixels.
+bool ZoomMapGrid(CGridControl& grid, int step, CWnd* window);
+
+// The legend table of a map window, drawn into a device context.
+struct LegendPainting {
+  RECT client = {};
+  int titleTop = 0;     // T: top of the window's control 1012
+  int titleBottom = 0;  // B: its bottom
+  int titleRight = 0;   // its right edge
+  int columns[4][2] = {{15, 50}, {49, 95}, {94, 125}, {124, 180}};
+  const CShowSession* session = nullptr;
+  const CAreaInfo* area = nullptr;
+  std::string mapCaption;
+};
+void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked);
+
+// The amount text of a legend row and of the total row.
+std::string LegendAmountText(const std::string& price, long count);
+std::string LegendTotalText(double amount);
