@@ -176,8 +176,8 @@ class CWnd : public CCmdTarget {
   // ActiveX controls (afxdisp.h): the window becomes the control's host, found by class
   // identifier or ProgID through the registry. A call on a missing or gone control leaves an
   // empty result and never throws.
-  virtual BOOL CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                             CWnd* pParentWnd, UINT nID);
+  BOOL CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID);
   BOOL CreateControl(LPCTSTR lpszProgId, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                      UINT nID);
   void AFX_CDECL InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
