@@ -38,18 +38,30 @@ struct TempObjects {
   ~TempObjects() { Clear(); }
 };
 
-thread_local TempObjects t_temps;
+// As the window map, a thread whose temporary objects are gone (at exit) uses one that never is.
+thread_local bool t_tempsGone = false;
+
+struct ThreadTemps : TempObjects {
+  ~ThreadTemps() { t_tempsGone = true; }
+};
+
+TempObjects& Temps() {
+  thread_local ThreadTemps temps;
+  if (!t_tempsGone) return temps;
+  static auto* late = new TempObjects;
+  return *late;
+}
 
 template <class T, class Setter>
 T* Temporary(const void* handle, Setter set) {
   if (!handle) return nullptr;
   auto key = std::make_pair(handle, std::type_index(typeid(T)));
-  auto it = t_temps.objects.find(key);
-  if (it != t_temps.objects.end()) return static_cast<T*>(it->second.get());
+  auto it = Temps().objects.find(key);
+  if (it != Temps().objects.end()) return static_cast<T*>(it->second.get());
   auto object = std::make_unique<T>();
   set(*object);
   T* raw = object.get();
-  t_temps.objects[key] = std::move(object);
+  Temps().objects[key] = std::move(object);
   return raw;
 }
 
@@ -64,7 +76,7 @@ HDC HandleOf(const CDC* dc) { return dc ? dc->m_hDC : nullptr; }
 }  // namespace
 
 namespace afxstate {
-void DeleteTempGdiObjects() { t_temps.Clear(); }
+void DeleteTempGdiObjects() { Temps().Clear(); }
 }  // namespace afxstate
 
 // ---------------------------------------------------------------------------------------------
@@ -92,7 +104,7 @@ BOOL CGdiObject::DeleteObject() {
 }
 
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ object) { return TemporaryGdi<CGdiObject>(object); }
-void PASCAL CGdiObject::DeleteTempMap() { t_temps.Clear(); }
+void PASCAL CGdiObject::DeleteTempMap() { Temps().Clear(); }
 CPen* PASCAL CPen::FromHandle(HPEN hPen) { return TemporaryGdi<CPen>(hPen); }
 CBrush* PASCAL CBrush::FromHandle(HBRUSH hBrush) { return TemporaryGdi<CBrush>(hBrush); }
 CFont* PASCAL CFont::FromHandle(HFONT hFont) { return TemporaryGdi<CFont>(hFont); }
@@ -164,7 +176,7 @@ CDC* PASCAL CDC::FromHandle(HDC dc) {
   return Temporary<CDC>(dc, [dc](CDC& object) { object.m_hDC = object.m_hAttribDC = dc; });
 }
 
-void PASCAL CDC::DeleteTempMap() { t_temps.Clear(); }
+void PASCAL CDC::DeleteTempMap() { Temps().Clear(); }
 
 BOOL CDC::CreateCompatibleDC(CDC* pDC) {
   return Attach(::CreateCompatibleDC(HandleOf(pDC)));

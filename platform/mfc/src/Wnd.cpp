@@ -42,9 +42,27 @@ struct TempWindowMap {
   ~TempWindowMap() { Clear(); }
 };
 
-thread_local TempWindowMap t_tempWindows;
+// The thread's message stack and temporary objects. Windows still attached to static objects are
+// destroyed after the main thread's thread-local objects are gone (at exit), so a thread whose
+// state is gone falls back to one that is never destroyed.
+struct WindowThreadState {
+  TempWindowMap temps;
+  std::vector<MSG> messages;
+  ~WindowThreadState();
+};
+
+thread_local bool t_stateGone = false;  // trivially destructible: still readable at exit
+
+WindowThreadState::~WindowThreadState() { t_stateGone = true; }
+
+WindowThreadState& ThreadState() {
+  thread_local WindowThreadState state;
+  if (!t_stateGone) return state;
+  static auto* late = new WindowThreadState;
+  return *late;
+}
+
 thread_local CWnd* t_pWndInit = nullptr;
-thread_local std::vector<MSG> t_messages;
 
 // A temporary object of the class that matches the window's class, so that the usual casts of
 // GetDlgItem's result to the control class hold.
@@ -75,9 +93,9 @@ const MSG& EmptyMessage() {
 
 struct CurrentMessageScope {
   CurrentMessageScope(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    t_messages.push_back(MSG{hWnd, message, wParam, lParam, 0, {0, 0}});
+    ThreadState().messages.push_back(MSG{hWnd, message, wParam, lParam, 0, {0, 0}});
   }
-  ~CurrentMessageScope() { t_messages.pop_back(); }
+  ~CurrentMessageScope() { ThreadState().messages.pop_back(); }
 };
 
 }  // namespace
@@ -142,15 +160,15 @@ CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
   if (CWnd* permanent = FromHandlePermanent(hWnd)) return permanent;
-  auto it = t_tempWindows.windows.find(hWnd);
-  if (it != t_tempWindows.windows.end()) return it->second;
+  auto it = ThreadState().temps.windows.find(hWnd);
+  if (it != ThreadState().temps.windows.end()) return it->second;
   CWnd* temp = NewTemporaryFor(hWnd);
   temp->m_hWnd = hWnd;
-  t_tempWindows.windows[hWnd] = temp;
+  ThreadState().temps.windows[hWnd] = temp;
   return temp;
 }
 
-void PASCAL CWnd::DeleteTempMap() { t_tempWindows.Clear(); }
+void PASCAL CWnd::DeleteTempMap() { ThreadState().temps.Clear(); }
 
 BOOL CWnd::Attach(HWND hWndNew) {
   if (!hWndNew) return FALSE;
@@ -208,7 +226,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
   return pWnd->WindowProc(message, wParam, lParam);
 }
 
-const MSG* PASCAL CWnd::GetCurrentMessage() { return t_messages.empty() ? &EmptyMessage() : &t_messages.back(); }
+const MSG* PASCAL CWnd::GetCurrentMessage() {
+  auto& messages = ThreadState().messages;
+  return messages.empty() ? &EmptyMessage() : &messages.back();
+}
 
 LRESULT CWnd::Default() {
   const MSG* msg = GetCurrentMessage();

@@ -296,4 +296,14 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredByTheHook) {
   EXPECT_EQ(loaded, "磁卡写入失败");
 }
 
+// A modeless dialog that is a static object, as the application's own dialogs are: its window
+// goes with it at exit, after the thread's own objects are gone.
+CDialog g_staticDialog(kLayoutDialog);
+
+TEST_F(DialogTest, AStaticDialogLeftOpenIsDestroyedAtExit) {
+  ASSERT_TRUE(g_staticDialog.Create(kLayoutDialog));
+  g_staticDialog.SetDlgItemText(11, "还开着");
+  EXPECT_TRUE(::IsWindow(g_staticDialog.m_hWnd));
+}
+
 }  // namespace
