@@ -83,6 +83,23 @@ void StandInServer::Handle(const std::string& subPath, std::function<Reply(const
   if (subPath.empty()) m_impl->http.Post(path + "/", serve);
 }
 
+void StandInServer::HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler) {
+  auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
+    Request request;
+    request.path = in.path;
+    for (const auto& [key, value] : in.params) request.form.emplace(key, value);
+    request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
+    Reply reply;
+    {
+      std::lock_guard<std::mutex> lock(m_dbLock);
+      reply = handler(request);
+    }
+    out.status = reply.status;
+    out.set_content(reply.body, reply.contentType.empty() ? "text/html; charset=UTF-8" : reply.contentType.c_str());
+  };
+  m_impl->http.Get(std::string(kServerBasePath) + subPath, serve);
+}
+
 bool StandInServer::Start(const std::string& dataFolder, int port, const std::string& host) {
   m_host = host;
   if (!m_db.Open(dataFolder + "/" + kDatabaseFileName)) {

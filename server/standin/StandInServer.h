@@ -48,6 +48,8 @@ class StandInServer {
   TicketDatabase& Database() { return m_db; }
   // POST handlers below the base path ("" is the base path itself).
   void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
+  // GET handlers below the base path, for the pages the client's browser loads.
+  void HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler);
 
   Reply Login(const Request& request);
 

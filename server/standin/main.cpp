@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "ServerPages.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
 #include "VenueService.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   standin::StandInServer server;
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
+  auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
     return 1;

@@ -1,0 +1,86 @@
+// The shell's pages of the stand-in server: each needs the session a login handed out, and the
+// keep-alive address records who reached it.
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ServerPages.h"
+#include "ServerProtocol.h"
+#include "ShellProtocol.h"
+#include "StandInServer.h"
+#include "StandInTexts.h"
+
+namespace {
+
+class ServerPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/standin-pages-XXXXXX";
+    root_ = mkdtemp(pattern);
+    std::filesystem::copy_file(STANDIN_DEMO_DATA, root_ + "/" + kDemoDataFileName);
+    log_ = standin::AddServerPages(server_);
+    ASSERT_TRUE(server_.Start(root_, 0)) << server_.Error();
+  }
+  void TearDown() override {
+    server_.Stop();
+    std::filesystem::remove_all(root_);
+  }
+  std::string Login(const std::string& user, const std::string& password) {
+    httplib::Client client("127.0.0.1", server_.Port());
+    std::string body = std::string(kUserField) + user + kPasswordField + password + kTypedBodySuffix + kMacField + "00";
+    auto reply = client.Post(kServerBasePath, body, "application/x-www-form-urlencoded");
+    if (!reply) return {};
+    std::string cookie = reply->get_header_value("Set-Cookie");
+    std::string lead = std::string(kSessionCookieName) + "=";
+    if (cookie.compare(0, lead.size(), lead) != 0) return {};
+    return cookie.substr(lead.size(), cookie.find(';') - lead.size());
+  }
+  httplib::Result Get(const std::string& subPath, const std::string& session) {
+    httplib::Client client("127.0.0.1", server_.Port());
+    httplib::Headers headers;
+    if (!session.empty()) headers.emplace("Cookie", std::string(kSessionCookiePrefix) + session);
+    return client.Get(std::string(kServerBasePath) + subPath, headers);
+  }
+  std::string root_;
+  standin::StandInServer server_;
+  std::shared_ptr<standin::KeepAliveLog> log_;
+};
+
+TEST_F(ServerPagesTest, PagesNeedAValidSession) {
+  std::string session = Login("lihua", "lh-2024-demo");
+  ASSERT_FALSE(session.empty());
+  const std::string pages[] = {kHomePagePath, std::string("/") + kOrderQueryPage, std::string("/") + kVenueLayoutsPage,
+                               std::string("/") + kPriceLevelsPage};
+  for (const std::string& page : pages) {
+    auto good = Get(page, session);
+    ASSERT_TRUE(good) << page;
+    EXPECT_EQ(200, good->status) << page;
+    auto none = Get(page, "");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(403, none->status) << page;
+    auto forged = Get(page, "00112233445566778899aabbccddeeff");
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(403, forged->status) << page;
+  }
+  auto home = Get(kHomePagePath, session);
+  EXPECT_NE(std::string::npos, home->body.find("李华"));
+  EXPECT_NE(std::string::npos, home->body.find(std::string("href=\"") + kOrderQueryPage + "\""));
+}
+
+TEST_F(ServerPagesTest, KeepAliveRecordsTheSessionsOperator) {
+  std::string first = Login("zhangmin", "zm-2024-demo");
+  ASSERT_FALSE(first.empty());
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(200, Get(kKeepAlivePath, first)->status);
+  EXPECT_EQ(403, Get(kKeepAlivePath, "stale")->status);
+  EXPECT_EQ(2, log_->CountFor("zhangmin"));
+  EXPECT_EQ(0, log_->CountFor("lihua"));
+  EXPECT_EQ(1, log_->Refused());
+}
+
+}  // namespace
