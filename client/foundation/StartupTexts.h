@@ -93,3 +93,41 @@ inline constexpr char kDecimalPoint[] = ".";
 
 // The six bytes of the network adapter's address, as the login request carries them.
 inline constexpr char kMacFormat[] = "%02X-%02X-%02X-%02X-%02X-%02X";
+
+// Login dialog: status line 1050.
+inline constexpr char kLoginMsgNoKey[] = "未检测到USB钥匙，请插入钥匙或改用用户名登录";
+inline constexpr char kLoginMsgKeyIncomplete[] = "USB钥匙中的登录信息不完整";
+inline constexpr char kLoginMsgNoUser[] = "请输入用户名";
+inline constexpr char kLoginMsgNoPassword[] = "请输入密码";
+inline constexpr char kLoginMsgTypedMode[] = "请输入用户名和密码";
+// Seconds waited.
+inline constexpr char kLoginTimerFormat[] = "正在登录，已等待 %d 秒";
+// Download label of the start-up update, seconds waited.
+inline constexpr char kLoginTimerUpdateFormat[] = "%s  正在登录，已等待 %d 秒";
+// Message boxes of the login dialog.
+inline constexpr char kLoginMsgFailed[] = "登录失败，请检查网络连接和服务器设置";
+inline constexpr char kServerSaveMsgLoad[] = "无法读取服务器配置文件";
+inline constexpr char kServerSaveMsgSet[] = "无法修改服务器配置";
+inline constexpr char kServerSaveMsgWrite[] = "无法保存服务器配置文件";
+// Texts of the login dialog's template.
+inline constexpr char kLoginCaption[] = "售票系统登录";
+inline constexpr char kLoginUserLabel[] = "用户名：";
+inline constexpr char kLoginPasswordLabel[] = "密  码：";
+inline constexpr char kLoginKeyCheckText[] = "使用USB钥匙登录";
+inline constexpr char kLoginButtonText[] = "登  录";
+inline constexpr char kLoginCancelText[] = "取  消";
+inline constexpr char kLoginServerButtonText[] = "选择服务器";
+
+// USB-key control and its answers.
+// {6E0F2B7C-3A41-4D5E-9C18-2B7A64D0E913}
+inline constexpr char kTokenixClsidText[] = "{6E0F2B7C-3A41-4D5E-9C18-2B7A64D0E913}";
+// The request text every question passes to the control (a setting; this is its default).
+inline constexpr char kKeyRequestText[] = "9F2C4A7E1B3D5F60718293A4B5C6D7E8";
+inline constexpr char kKeyPresentAnswer[] = "1";
+inline constexpr char kKeyStatusOk[] = "0";
+inline constexpr char kKeyStatusMarker[] = "|";
+inline constexpr char kKeyValueSeparator[] = "##";
+// Where the request text setting lives: an ini file in the program folder.
+inline constexpr char kKeySettingsFile[] = "qnKey.ini";
+inline constexpr char kKeySettingsSection[] = "USBKey";
+inline constexpr char kKeyRequestSetting[] = "RequestText";

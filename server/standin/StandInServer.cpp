@@ -63,6 +63,7 @@ std::string StandInServer::BaseUrl() const {
 
 void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
   auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
+    ++m_requestCount;
     Request request;
     request.path = in.path;
     request.body = in.body;

@@ -2,6 +2,7 @@
 // data folder. Other request handlers join through Handle.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,8 @@ class StandInServer {
   void HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler);
 
   Reply Login(const Request& request);
+  // POST requests answered so far, for tests that count what a client sent.
+  size_t RequestCount() const { return m_requestCount.load(); }
 
  private:
   struct Impl;
@@ -62,6 +65,7 @@ class StandInServer {
   std::string m_host;
   std::string m_error;
   int m_port = 0;
+  std::atomic<size_t> m_requestCount{0};
 };
 
 // The login reply for a result text alone (a failure).

@@ -205,6 +205,13 @@ std::optional<std::string> TicketDatabase::SessionLogin(const std::string& cooki
   return row.Text(0);
 }
 
+std::optional<std::string> TicketDatabase::SessionMac(const std::string& cookie) {
+  Statement row(m_db, "SELECT mac FROM sessions WHERE cookie = ?");
+  row.Bind(cookie);
+  if (!row.Step()) return std::nullopt;
+  return row.Text(0);
+}
+
 bool TicketDatabase::LoadDemoData(const std::string& path, std::string* error) {
   std::ifstream in(path);
   if (!in) {

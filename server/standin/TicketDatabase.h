@@ -49,6 +49,7 @@ class TicketDatabase {
 
   bool AddSession(const std::string& cookie, const std::string& login, const std::string& mac);
   std::optional<std::string> SessionLogin(const std::string& cookie);
+  std::optional<std::string> SessionMac(const std::string& cookie);
 
  private:
   bool Exec(const char* sql);

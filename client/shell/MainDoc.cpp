@@ -1,0 +1,3 @@
+#include "MainDoc.h"
+
+IMPLEMENT_DYNCREATE(CMainDoc, CDocument)

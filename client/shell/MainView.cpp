@@ -1,0 +1,5 @@
+#include "MainView.h"
+
+IMPLEMENT_DYNCREATE(CMainView, CView)
+
+void CMainView::OnDraw(CDC*) {}

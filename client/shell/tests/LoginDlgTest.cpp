@@ -1,0 +1,251 @@
+// The login dialog against the stand-in server (and a loopback server for replies the stand-in
+// never gives), driven through window messages as an operator would.
+#include <cairo.h>
+
+#include <string>
+
+#include "ClientInstall.h"
+#include "FoundationTexts.h"
+#include "LoginDlg.h"
+#include "LoopbackServer.h"
+#include "QuintaraApp.h"
+#include "ServerSettings.h"
+#include "StandInTexts.h"
+#include "StartupTexts.h"
+#include "winlayer/Painting.h"
+
+namespace {
+
+class LoginDialog : public ClientInstall {
+ protected:
+  void SetUp() override {
+    ClientInstall::SetUp();
+    theApp.m_serverAddress.m_url = server_.BaseUrl();
+    theApp.m_serverList.m_servers.clear();
+    theApp.m_serverList.LoadFile(ProgramFolder() + "/ServerSetting.xml");
+  }
+};
+
+struct Pixel {
+  int r, g, b;
+};
+
+Pixel PixelAt(cairo_surface_t* surface, int x, int y) {
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  uint32_t value = *reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
+  return {static_cast<int>((value >> 16) & 255), static_cast<int>((value >> 8) & 255), static_cast<int>(value & 255)};
+}
+
+}  // namespace
+
+TEST_F(LoginDialog, FailuresShowTheirTextAndSendNothingMore) {
+  CLoginDlg dialog;
+  DriveLoginDialog({
+      TypedMode(),
+      Type("", "zm-2024-demo"),
+      PressEnterInPassword(),
+      Check([this](HWND d) {
+        EXPECT_EQ(StatusText(d), kLoginMsgNoUser);
+        EXPECT_TRUE(IsVisible(d, CLoginDlg::IDC_STATUS));
+        EXPECT_EQ(server_.RequestCount(), 0u);
+      }),
+      Type("zhangmin", ""),
+      ClickLogin(),
+      Check([this](HWND d) {
+        EXPECT_EQ(StatusText(d), kLoginMsgNoPassword);
+        EXPECT_EQ(server_.RequestCount(), 0u);
+      }),
+      Type("zhangmin", "wrong & =password"),
+      PressEnterInPassword(),
+      WaitForMessageBoxes(1),
+      WaitUntilIdle(),
+      Check([this](HWND d) {
+        EXPECT_EQ(MessageBoxTexts().back(), kLoginBadCredentials);
+        EXPECT_EQ(server_.RequestCount(), 1u);
+        // Still usable: the button is back and the dialog is open.
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CLoginDlg::IDC_LOGIN)));
+      }),
+      // The same dialog logs in afterwards.
+      Type("zhangmin", "zm-2024-demo"),
+      ClickLogin(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(ScriptFinished());
+  EXPECT_EQ(server_.RequestCount(), 2u);
+  EXPECT_EQ(dialog.m_profile.m_result, kStatusOk);
+  EXPECT_FALSE(dialog.m_profile.m_sessionCookie.empty());
+  EXPECT_EQ(dialog.m_profile.m_functions.size(), 4u);
+}
+
+TEST_F(LoginDialog, EnterInTheUserEditMovesOnAndEnterWhileWaitingDoesNothing) {
+  loopback::LoopbackServer slow;
+  ASSERT_TRUE(slow.Start());
+  loopback::CannedReply reply;
+  reply.body = "<reply><result>SUCCESS</result><operator name=\"x\" id=\"1\"/></reply>";
+  reply.delayMs = 800;
+  reply.WithSessionCookie("slowcookie");
+  slow.SetReply("/boxoffice", reply);
+  theApp.m_serverAddress.m_url = slow.Url("/boxoffice");
+  CLoginDlg dialog;
+  DriveLoginDialog({
+      TypedMode(),
+      Type("zhangmin", "pw"),
+      [](HWND d) {
+        PostMessageA(GetDlgItem(d, CLoginDlg::IDC_USER), WM_KEYDOWN, VK_RETURN, 0);
+        return true;
+      },
+      Check([&slow](HWND) { EXPECT_EQ(slow.RequestCount(), 0u); }),
+      PressEnterInPassword(),
+      [](HWND d) {
+        CLoginDlg* login = dynamic_cast<CLoginDlg*>(CWnd::FromHandlePermanent(d));
+        return login && login->IsWaiting();
+      },
+      PressEnterInPassword(),
+      PressEnterInPassword(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(slow.RequestCount(), 1u);
+  EXPECT_EQ(dialog.m_profile.m_sessionCookie, "slowcookie");
+  ASSERT_EQ(slow.Requests().size(), 1u);
+  EXPECT_EQ(slow.Requests()[0].body, "user=zhangmin&password=pw&mode=typed&mac=00-1A-2B-3C-4D-5E");
+}
+
+TEST_F(LoginDialog, ASuccessWithoutCookieAndAnUnreachableServerAreFailures) {
+  loopback::LoopbackServer noCookie;
+  ASSERT_TRUE(noCookie.Start());
+  loopback::CannedReply reply;
+  reply.body = "<reply><result>SUCCESS</result><operator name=\"x\" id=\"1\"/></reply>";
+  noCookie.SetReply("/boxoffice", reply);
+  theApp.m_serverAddress.m_url = noCookie.Url("/boxoffice");
+  CLoginDlg dialog;
+  DriveLoginDialog({
+      TypedMode(),
+      Type("zhangmin", "zm-2024-demo"),
+      ClickLogin(),
+      WaitForMessageBoxes(1),
+      WaitUntilIdle(),
+      Check([](HWND) { theApp.m_serverAddress.m_url = "http://127.0.0.1:1/boxoffice"; }),
+      ClickLogin(),
+      WaitForMessageBoxes(2),
+      WaitUntilIdle(),
+      Cancel(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  ASSERT_EQ(MessageBoxTexts().size(), 2u);
+  EXPECT_EQ(MessageBoxTexts()[0], kLoginMsgFailed);
+  EXPECT_EQ(MessageBoxTexts()[1], kLoginMsgFailed);
+  EXPECT_EQ(noCookie.RequestCount(), 1u);
+  EXPECT_NE(dialog.m_profile.m_result, kStatusOk);
+}
+
+TEST_F(LoginDialog, TheChosenServerIsWrittenBackAndSurvivesARestart) {
+  std::string before = ReadProgramFile("ServerSetting.xml");
+  CLoginDlg dialog;
+  DriveLoginDialog({
+      [](HWND d) {
+        SendMessageA(GetDlgItem(d, CLoginDlg::IDC_SERVER_BUTTON), BM_CLICK, 0, 0);
+        return true;
+      },
+      Check([](HWND d) {
+        HWND list = GetDlgItem(d, CLoginDlg::IDC_SERVER_LIST);
+        EXPECT_TRUE(IsWindowVisible(list));
+        EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+        // Listed in name order; the current server is selected.
+        char text[256] = {};
+        SendMessageA(list, LB_GETTEXT, SendMessageA(list, LB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, "本机演示服务器");
+        int spare = static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>("备用服务器")));
+        SendMessageA(list, LB_SETCURSEL, spare, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(CLoginDlg::IDC_SERVER_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      }),
+      Cancel(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(MessageBoxTexts().empty());
+  EXPECT_EQ(theApp.m_serverAddress.m_url, "http://127.0.0.1:1/boxoffice");
+  std::string after = ReadProgramFile("ServerSetting.xml");
+  std::string expected = before;
+  size_t at = expected.find(server_.BaseUrl());
+  expected.replace(at, server_.BaseUrl().size(), "http://127.0.0.1:1/boxoffice");
+  EXPECT_EQ(after, expected);
+  CServerAddress restarted;
+  restarted.Load(ProgramFolder() + "/ServerSetting.xml");
+  EXPECT_EQ(restarted.m_url, "http://127.0.0.1:1/boxoffice");
+}
+
+TEST_F(LoginDialog, AMissingOrBrokenSettingsFileStillOpensTheLogin) {
+  for (const char* content : {"", "this is not XML"}) {
+    WriteSettings(content);
+    theApp.m_serverList.m_servers.clear();
+    theApp.m_serverAddress.m_url.clear();
+    theApp.m_serverAddress.Load(ProgramFolder() + "/ServerSetting.xml");
+    theApp.m_serverList.LoadFile(ProgramFolder() + "/ServerSetting.xml");
+    EXPECT_EQ(theApp.m_serverAddress.m_url, "");
+    CLoginDlg dialog;
+    int listed = -1;
+    DriveLoginDialog({
+        [](HWND d) {
+          SendMessageA(GetDlgItem(d, CLoginDlg::IDC_SERVER_BUTTON), BM_CLICK, 0, 0);
+          return true;
+        },
+        Check([&listed](HWND d) {
+          listed = static_cast<int>(SendMessageA(GetDlgItem(d, CLoginDlg::IDC_SERVER_LIST), LB_GETCOUNT, 0, 0));
+        }),
+        Cancel(),
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(listed, 0);
+  }
+}
+
+TEST_F(LoginDialog, PaintsThePictureThePanelAndTheChineseTexts) {
+  std::string png = root_ + "/login.png";
+  CLoginDlg dialog;
+  bool written = false;
+  DriveLoginDialog({
+      TypedMode(),
+      [&](HWND d) {
+        UpdateWindow(d);
+        written = winlayer::WindowToPng(d, png);
+        return true;
+      },
+      Cancel(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  ASSERT_TRUE(written);
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+  // The client area starts below the caption: find the panel's frame from the picture's side.
+  int width = cairo_image_surface_get_width(surface);
+  int height = cairo_image_surface_get_height(surface);
+  ASSERT_GE(width, 570);
+  ASSERT_GE(height, 300);
+  cairo_surface_flush(surface);
+  RECT client;
+  GetClientRect(dialog.m_hWnd, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(dialog.m_hWnd, &origin);
+  RECT frame;
+  GetWindowRect(dialog.m_hWnd, &frame);
+  int ox = origin.x - frame.left, oy = origin.y - frame.top;
+  // The background picture: blue at the left bottom.
+  Pixel back = PixelAt(surface, ox + 300, oy + 330);
+  EXPECT_GT(back.b, back.r + 60) << back.r << "," << back.g << "," << back.b;
+  // The rounded panel: white inside, its grey frame at its left edge.
+  Pixel inside = PixelAt(surface, ox + 560, oy + 292);
+  EXPECT_EQ(inside.r + inside.g + inside.b, 3 * 255);
+  Pixel edge = PixelAt(surface, ox + 375, oy + 220);
+  EXPECT_NEAR(edge.r, 0xA0, 8);
+  EXPECT_NEAR(edge.b, 0xA0, 8);
+  // The labels' Chinese text is drawn: dark pixels inside the user label's box.
+  int dark = 0;
+  for (int y = oy + 155; y < oy + 175; ++y)
+    for (int x = ox + 385; x < ox + 440; ++x) {
+      Pixel p = PixelAt(surface, x, y);
+      if (p.r + p.g + p.b < 200) ++dark;
+    }
+  EXPECT_GT(dark, 20);
+  cairo_surface_destroy(surface);
+}
