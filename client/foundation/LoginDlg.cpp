@@ -11,12 +11,13 @@
 #include "StartupTexts.h"
 #include "XmlTextDoc.h"
 #include "gdiplus.h"
+#include "PathMap.h"
+#include "winlayer/Painting.h"
 #include "winlayer/Resources.h"
 
 namespace {
 
 constexpr UINT_PTR kLoginTimer = 1;
-constexpr int kLogoBitmap = 163;
 constexpr int kAppIcon = 128;
 
 // The template's layout in pixels of the login picture (600 x 380); the panel painted in
@@ -97,6 +98,7 @@ CLoginDlg::~CLoginDlg() {
   m_client.Stop();
   delete m_background;
   if (m_brush) ::DeleteObject(m_brush);
+  if (m_logo) ::DeleteObject(m_logo);
 }
 
 void CLoginDlg::DoDataExchange(CDataExchange* pDX) {
@@ -115,8 +117,9 @@ void CLoginDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CLoginDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_waiting = false;
-  HBITMAP logo = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kLogoBitmap));
-  if (logo) SendDlgItemMessage(IDC_LOGO, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo));
+  // Bitmap resources are picture files of the skin folder here.
+  if (!m_logo) m_logo = winlayer::LoadBitmapFile(winlayer::MapPath(GetImageDirectory() + kLoginLogoFile));
+  if (m_logo) SendDlgItemMessage(IDC_LOGO, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logo));
   m_seconds = 0;
   m_progress.ShowWindow(SW_HIDE);
   m_progress.SetRange(0, 100);

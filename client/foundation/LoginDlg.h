@@ -78,6 +78,7 @@ class CLoginDlg : public CDialog {
   void ShowStatus(const char* text);
   void HideStatus();
   bool m_waiting = false;
+  HBITMAP m_logo = nullptr;
 };
 
 // Writes value as the text of every element named element below the settings group of the

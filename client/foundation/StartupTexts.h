@@ -47,6 +47,8 @@ inline constexpr char kServerExtraAttr[] = "location";
 // Skin pictures, below the program folder.
 inline constexpr char kImageFolder[] = "skin\\";
 inline constexpr char kLoginImageFile[] = "login_bg.png";
+// The login dialog's logo button (its bitmap 163).
+inline constexpr char kLoginLogoFile[] = "login_logo.png";
 inline constexpr char kTopBarImageFile1[] = "topbar_bg.png";
 inline constexpr char kTopBarImageFile2[] = "topbar_logo.png";
 inline constexpr char kTopBarImageFile3[] = "topbar_sep.png";

@@ -1,6 +1,7 @@
 #include "TokenixCtrl.h"
 
 #include "StartupTexts.h"
+#include "afxdisp.h"
 #include "objbase.h"
 
 IMPLEMENT_DYNCREATE(CTokenixCtrl, CWnd)

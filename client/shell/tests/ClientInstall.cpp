@@ -22,6 +22,8 @@ void Copy(const std::string& from, const std::string& to) {
   std::ofstream(to, std::ios::binary) << in.rdbuf();
 }
 
+constexpr UINT_PTR kScriptTimer = 0x5C17;
+
 bool IsLoginDialog(HWND window) {
   return GetDlgItem(window, CLoginDlg::IDC_PASSWORD) && GetDlgItem(window, CLoginDlg::IDC_KEY_CHECK);
 }
@@ -29,6 +31,8 @@ bool IsLoginDialog(HWND window) {
 }  // namespace
 
 void ClientInstall::SetUp() {
+  // As the program's start-up does (AfxOleInit) before any XML is read.
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
   char pattern[] = "/tmp/quintara-client-XXXXXX";
   root_ = mkdtemp(pattern);
   for (const char* sub : {"/home", "/c", "/c/Quintara", "/c/Quintara/skin", "/net", "/net/eth0", "/server"})
@@ -53,15 +57,21 @@ void ClientInstall::SetUp() {
     messageBoxes_.push_back(call.text);
     return IDOK;
   });
-  winlayer::SetModalHook([this](HWND window, winlayer::ModalEvent) {
+  winlayer::SetModalHook([this](HWND window, winlayer::ModalEvent event) {
     if (!IsLoginDialog(window)) return;
+    // A tick keeps idle passes coming while a step waits for something that posts nothing.
+    if (event == winlayer::ModalEvent::Started) SetTimer(window, kScriptTimer, 100, nullptr);
     if (std::chrono::steady_clock::now() > deadline_ && !ScriptFinished()) {
       ADD_FAILURE() << "the dialog script stopped at step " << next_;
       next_ = steps_.size();
       PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
       return;
     }
-    while (next_ < steps_.size() && steps_[next_](window)) ++next_;
+    // One step per idle pass: what a step posted is handled before the next step looks.
+    if (next_ < steps_.size() && steps_[next_](window)) {
+      ++next_;
+      PostMessageA(window, WM_NULL, 0, 0);
+    }
   });
 }
 
@@ -73,6 +83,7 @@ void ClientInstall::TearDown() {
   server_.Stop();
   (void)chdir(previousFolder_.c_str());
   std::system(("rm -rf '" + root_ + "'").c_str());
+  OleUninitialize();
 }
 
 void ClientInstall::WriteSettings(const std::string& text) {

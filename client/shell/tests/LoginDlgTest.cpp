@@ -201,7 +201,7 @@ TEST_F(LoginDialog, AMissingOrBrokenSettingsFileStillOpensTheLogin) {
 }
 
 TEST_F(LoginDialog, PaintsThePictureThePanelAndTheChineseTexts) {
-  std::string png = root_ + "/login.png";
+  std::string png = std::getenv("LOGIN_PNG") ? std::getenv("LOGIN_PNG") : root_ + "/login.png";
   CLoginDlg dialog;
   bool written = false;
   DriveLoginDialog({
