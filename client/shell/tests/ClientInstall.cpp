@@ -40,7 +40,8 @@ void ClientInstall::SetUp() {
   setenv("WINLAYER_HOME", (root_ + "/home").c_str(), 1);
   winlayer::SetDriveRoot('C', root_ + "/c");
   winlayer::SetProgramFileOverride(ProgramFolder() + "/Quintara.exe");
-  Copy(QUINTARA_SKIN_DIR "/login_bg.png", ProgramFolder() + "/skin/login_bg.png");
+  for (const char* picture : {"/login_bg.png", "/login_logo.png"})
+    Copy(std::string(QUINTARA_SKIN_DIR) + picture, ProgramFolder() + "/skin" + picture);
   std::ofstream(root_ + "/net/eth0/type") << "1\n";
   std::ofstream(root_ + "/net/eth0/address") << "00:1a:2b:3c:4d:5e\n";
   winlayer::SetNetworkInterfaceFolder(root_ + "/net");

@@ -204,11 +204,18 @@ TEST_F(LoginDialog, PaintsThePictureThePanelAndTheChineseTexts) {
   std::string png = std::getenv("LOGIN_PNG") ? std::getenv("LOGIN_PNG") : root_ + "/login.png";
   CLoginDlg dialog;
   bool written = false;
+  int ox = 0, oy = 0;
   DriveLoginDialog({
       TypedMode(),
       [&](HWND d) {
-        UpdateWindow(d);
         written = winlayer::WindowToPng(d, png);
+        // Where the client area lies in the picture of the whole window.
+        POINT origin = {0, 0};
+        ClientToScreen(d, &origin);
+        RECT frame;
+        GetWindowRect(d, &frame);
+        ox = origin.x - frame.left;
+        oy = origin.y - frame.top;
         return true;
       },
       Cancel(),
@@ -217,19 +224,11 @@ TEST_F(LoginDialog, PaintsThePictureThePanelAndTheChineseTexts) {
   ASSERT_TRUE(written);
   cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
   ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
-  // The client area starts below the caption: find the panel's frame from the picture's side.
   int width = cairo_image_surface_get_width(surface);
   int height = cairo_image_surface_get_height(surface);
-  ASSERT_GE(width, 570);
-  ASSERT_GE(height, 300);
+  ASSERT_GE(width, ox + 570);
+  ASSERT_GE(height, oy + 300);
   cairo_surface_flush(surface);
-  RECT client;
-  GetClientRect(dialog.m_hWnd, &client);
-  POINT origin = {0, 0};
-  ClientToScreen(dialog.m_hWnd, &origin);
-  RECT frame;
-  GetWindowRect(dialog.m_hWnd, &frame);
-  int ox = origin.x - frame.left, oy = origin.y - frame.top;
   // The background picture: blue at the left bottom.
   Pixel back = PixelAt(surface, ox + 300, oy + 330);
   EXPECT_GT(back.b, back.r + 60) << back.r << "," << back.g << "," << back.b;
