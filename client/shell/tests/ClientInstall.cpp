@@ -81,6 +81,7 @@ void ClientInstall::TearDown() {
   winlayer::SetMessageBoxHook(nullptr);
   winlayer::SetNetworkInterfaceFolder("");
   winlayer::SetProgramFileOverride("");
+  unsetenv("TOKENIX_SETTINGS");
   server_.Stop();
   (void)chdir(previousFolder_.c_str());
   std::system(("rm -rf '" + root_ + "'").c_str());
@@ -121,6 +122,16 @@ void ClientInstall::DriveLoginDialog(std::vector<Step> steps, int limitMs) {
   steps_ = std::move(steps);
   next_ = 0;
   deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+}
+
+void ClientInstall::UseKey(const std::string& settings) {
+  setenv("TOKENIX_SETTINGS", (root_ + "/key.ini").c_str(), 1);
+  std::ofstream(root_ + "/key.ini") << "[Key]\n" << settings;
+  HMODULE library = LoadLibraryA(TOKENIX_DLL);
+  ASSERT_NE(library, nullptr);
+  auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(library, "DllRegisterServer"));
+  ASSERT_NE(registerServer, nullptr);
+  ASSERT_EQ(registerServer(), S_OK);
 }
 
 std::vector<std::string> ClientInstall::MessageBoxTexts() {

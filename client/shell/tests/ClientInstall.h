@@ -49,6 +49,8 @@ class ClientInstall : public ::testing::Test {
   static bool IsVisible(HWND dialog, int id);
 
   std::vector<std::string> MessageBoxTexts();
+  // Registers the USB-key control and gives it these [Key] settings.
+  void UseKey(const std::string& settings);
 
   std::string root_;
   std::string previousFolder_;

@@ -12,6 +12,8 @@
 #include "ServerSettings.h"
 #include "StandInTexts.h"
 #include "StartupTexts.h"
+#include "TokenixHelper.h"
+#include "winlayer/Dialogs.h"
 #include "winlayer/Painting.h"
 
 namespace {
@@ -247,4 +249,92 @@ TEST_F(LoginDialog, PaintsThePictureThePanelAndTheChineseTexts) {
     }
   EXPECT_GT(dark, 20);
   cairo_surface_destroy(surface);
+}
+
+TEST_F(LoginDialog, AKeyLoginSendsTheKeysValuesAndMarksTheSession) {
+  UseKey("Present=1\nStatus=0\nValue1=TKX-0002\nValue2=7F3A9C21\nValue3=lihua\n");
+  CLoginDlg dialog;
+  DriveLoginDialog({
+      Check([](HWND d) {
+        char user[64] = {};
+        GetDlgItemTextA(d, CLoginDlg::IDC_USER, user, sizeof(user));
+        EXPECT_STREQ(user, "lihua");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, CLoginDlg::IDC_USER)));
+        EXPECT_FALSE(IsVisible(d, CLoginDlg::IDC_STATUS));
+        SetDlgItemTextA(d, CLoginDlg::IDC_PASSWORD, "lh-2024-demo");
+      }),
+      PressEnterInPassword(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.m_bTokenixLogin);
+  EXPECT_EQ(dialog.m_profile.m_userName, "李华");
+  EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+TEST_F(LoginDialog, AnAbsentKeyOrOneWithEmptyValuesShowsItsTextAndSendsNothing) {
+  struct Case {
+    const char* settings;
+    const char* status;
+  } cases[] = {
+      {"Present=0\n", kLoginMsgNoKey},
+      {"Present=1\nStatus=0\nValue1=\nValue2=\nValue3=lihua\n", kLoginMsgKeyIncomplete},
+      {"Present=1\nStatus=0\nValue1=TKX-0002\nValue2=\nValue3=lihua\n", kLoginMsgKeyIncomplete},
+  };
+  for (const auto& c : cases) {
+    UseKey(c.settings);
+    CLoginDlg dialog;
+    std::string shown;
+    DriveLoginDialog({
+        Check([](HWND d) { SetDlgItemTextA(d, CLoginDlg::IDC_PASSWORD, "lh-2024-demo"); }),
+        PressEnterInPassword(),
+        Check([&shown](HWND d) { shown = IsVisible(d, CLoginDlg::IDC_STATUS) ? StatusText(d) : "<hidden>"; }),
+        Cancel(),
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, c.status) << c.settings;
+    EXPECT_FALSE(dialog.m_bTokenixLogin && server_.RequestCount() > 0) << c.settings;
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+TEST_F(LoginDialog, TheKeyHelperParsesAnswersAndNeverAsksADeadControl) {
+  struct Case {
+    const char* answer;
+    bool valid;
+    const char* value1;
+    const char* value2;
+    const char* value3;
+  } cases[] = {
+      {"0|a##b##c##rest", true, "a", "b", "c"},
+      {"0|a##b", true, "a", "old", "b"},
+      {"a##b##c", false, "a", "b", "c"},
+      {"7|a##b##c", false, "a", "b", "c"},
+  };
+  winlayer::EnsureStandardControls();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  for (const auto& c : cases) {
+    UseKey(std::string("Present=1\nAnswer=") + c.answer + "\n");
+    CTokenixHelper helper;
+    helper.m_value2 = "old";
+    EXPECT_EQ(helper.ReadKeyInfo(&parent), c.valid) << c.answer;
+    EXPECT_EQ(helper.m_value1, c.value1) << c.answer;
+    EXPECT_EQ(helper.m_value2, c.value2) << c.answer;
+    EXPECT_EQ(helper.m_value3, c.value3) << c.answer;
+  }
+  UseKey("Present=1\n");
+  CTokenixHelper helper;
+  EXPECT_TRUE(helper.Verify(&parent));
+  HWND first = helper.m_ctrl.m_hWnd;
+  EXPECT_TRUE(helper.Verify(&parent));
+  EXPECT_EQ(helper.m_ctrl.m_hWnd, first);  // created once
+  parent.DestroyWindow();
+  EXPECT_FALSE(helper.Verify(&parent));  // its parent is gone: nothing is asked
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_TRUE(helper.Verify(&other));  // made again under the new parent
+  EXPECT_FALSE(helper.Verify(nullptr));
+  UseKey("Present=0\n");
+  EXPECT_FALSE(helper.Verify(&other));
+  other.DestroyWindow();
 }
