@@ -158,3 +158,6 @@ std::string LookupCatalogTable2(const CSessionCatalog& catalog, std::string name
 std::string LookupCatalogTable3(const CSessionCatalog& catalog, std::string name) {
   return FindCodeByName(catalog.table3, std::move(name));
 }
+
+std::string LookupCatalogTable0(const CCodeLists& lists, std::string name) { return FindCodeByName(lists.list0, name); }
+std::string LookupCatalogTable3(const CCodeLists& lists, std::string name) { return FindCodeByName(lists.list3, name); }

@@ -48,3 +48,6 @@ std::string GetCodeAt(PairList list, int n);
 std::string LookupCatalogTable0(const CSessionCatalog& catalog, std::string name);
 std::string LookupCatalogTable2(const CSessionCatalog& catalog, std::string name);
 std::string LookupCatalogTable3(const CSessionCatalog& catalog, std::string name);
+// The record search's choice lists stand in the places of the catalog's tables 0 and 3.
+std::string LookupCatalogTable0(const CCodeLists& lists, std::string name);
+std::string LookupCatalogTable3(const CCodeLists& lists, std::string name);
