@@ -7,6 +7,34 @@ namespace vcl {
 namespace {
 const char kNoResultSet[] = "CommandText does not return a result set";
 const char kMissingConnection[] = "Missing Connection or ConnectionString";
+const char kNoBaseTable[] = "Insufficient base table information for updating or refreshing.";
+const char kNoKey[] = "Insufficient key column information for updating or refreshing.";
+
+bool FromTable(const ado::Column& column, const ado::Column& table) {
+  return !column.baseColumn.empty() && column.baseTable == table.baseTable && column.baseSchema == table.baseSchema;
+}
+
+// The columns that find the row: the whole primary key when the rows hold it, else every
+// column of the table whose value can be compared.
+std::vector<int> CriteriaColumns(const std::vector<ado::Column>& columns, const std::vector<ado::Value>& row,
+                                 const ado::Column& table, const std::vector<std::string>& key) {
+  std::vector<int> criteria;
+  for (const auto& name : key) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (FromTable(columns[i], table) && SameText(columns[i].baseColumn, name)) {
+        criteria.push_back(static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  if (!key.empty() && criteria.size() == key.size()) return criteria;
+  criteria.clear();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    bool binary = columns[i].kind == ado::ValueKind::Blob || row[i].kind == ado::ValueKind::Blob;
+    if (FromTable(columns[i], table) && !binary) criteria.push_back(static_cast<int>(i));
+  }
+  return criteria;
+}
 }  // namespace
 
 TADOConnection::TADOConnection(TComponent* owner)
@@ -74,6 +102,45 @@ ado::Connection& TCustomADODataSet::OpenConnection() {
   // Opening a dataset opens its connection, as the components do.
   connection_->Open();
   return *connection_->ConnectionObject();
+}
+
+void TCustomADODataSet::WriteRow(const std::vector<std::pair<int, ado::Value>>& changes) {
+  // A caller's recordset handed over without a connection has nowhere to be written.
+  if (!connection_) throw EDatabaseError("Cannot modify a read-only dataset");
+  ado::Connection& connection = OpenConnection();
+  const ado::Recordset& rows = *Recordset();
+  const auto& columns = rows.Rows().columns;
+  const auto& row = rows.Rows().rows.at(rows.Position());
+  const ado::Column& table = columns.at(changes.front().first);
+  for (const auto& change : changes) {
+    const ado::Column& column = columns.at(change.first);
+    if (column.baseTable.empty() || column.baseColumn.empty() || !FromTable(column, table))
+      throw EADOError(kNoBaseTable);
+  }
+  auto key = connection.PrimaryKeyColumns(table.baseSchema, table.baseTable);
+  std::vector<int> criteria = CriteriaColumns(columns, row, table, key);
+  if (criteria.empty()) throw EADOError(kNoKey);
+
+  std::string sql = "update ";
+  if (!table.baseSchema.empty()) sql += connection.QuoteIdentifier(table.baseSchema) + ".";
+  sql += connection.QuoteIdentifier(table.baseTable) + " set ";
+  std::vector<ado::Value> params;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    sql += (i ? ", " : "") + connection.QuoteIdentifier(columns[changes[i].first].baseColumn) + " = ?";
+    params.push_back(changes[i].second);
+  }
+  sql += " where ";
+  for (size_t i = 0; i < criteria.size(); ++i) {
+    int c = criteria[i];
+    sql += (i ? " and " : "") + connection.QuoteIdentifier(columns[c].baseColumn);
+    if (row[c].IsNull()) {
+      sql += " is null";
+    } else {
+      sql += " = ?";
+      params.push_back(row[c]);
+    }
+  }
+  connection.ExecuteSingleRowChange(sql, params, CommandTimeout);
 }
 
 int TADOQuery::ExecSQL() {

@@ -296,6 +296,28 @@ bool IsProcedureName(const std::string& name) {
   return !partStart;
 }
 
+std::string QuoteWith(const std::string& name, const std::string& quote) {
+  if (quote.empty()) return name;
+  std::string quoted = quote;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name.compare(i, quote.size(), quote) == 0) {
+      quoted += quote + quote;
+      i += quote.size() - 1;
+    } else {
+      quoted += name[i];
+    }
+  }
+  return quoted + quote;
+}
+
+std::string Session::QuoteIdentifier(const std::string& name) const { return QuoteWith(name, "\""); }
+
+std::vector<std::string> Session::PrimaryKeyColumns(const std::string&, const std::string&) { return {}; }
+
+void Session::BeginTransaction() { throw vcl::EADOError("The provider does not support transactions."); }
+void Session::CommitTransaction() { throw vcl::EADOError("The provider does not support transactions."); }
+void Session::RollbackTransaction() {}
+
 std::string OdbcConnectionStringOf(const std::string& text) { return OdbcConnectionString(ParseConnectionString(text)); }
 
 std::unique_ptr<Session> OpenSession(const std::string& connectionString) {

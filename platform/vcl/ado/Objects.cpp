@@ -8,6 +8,16 @@ namespace {
 const char kOpenNotAllowed[] = "Operation is not allowed when the object is open.";
 const char kClosedNotAllowed[] = "Operation is not allowed when the object is closed.";
 const char kNoCurrentRecord[] = "Either BOF or EOF is True, or the current record has been deleted.";
+const char kRowNotFound[] = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+const char kRowNotUnique[] = "The row to update is not unique: its values match several rows, and none was changed.";
+// The statement's own error is the one to report, not a failure to undo it.
+void RollbackQuietly(Session& session) {
+  try {
+    session.RollbackTransaction();
+  } catch (const vcl::Exception&) {
+  }
+}
+
 }  // namespace
 
 Connection::~Connection() = default;
@@ -77,6 +87,49 @@ std::string Connection::Scrub(const std::string& text) const {
   return ScrubSecrets(text, SecretsOf(connectionString_));
 }
 
+std::string Connection::QuoteIdentifier(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return OpenSessionOrFail().QuoteIdentifier(name);
+}
+
+std::vector<std::string> Connection::PrimaryKeyColumns(const std::string& schema, const std::string& table) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  Session& session = OpenSessionOrFail();
+  try {
+    return session.PrimaryKeyColumns(schema, table);
+  } catch (const vcl::Exception& error) {
+    throw vcl::EADOError(Scrub(error.Message()));
+  }
+}
+
+void Connection::ExecuteSingleRowChange(const std::string& sql, const std::vector<Value>& params, int timeoutSeconds) {
+  // The lock keeps every other statement of this connection out of the transaction.
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  Session& session = OpenSessionOrFail();
+  try {
+    session.BeginTransaction();
+  } catch (const vcl::Exception& error) {
+    throw vcl::EADOError(Scrub(error.Message()));
+  }
+  long long changed = 0;
+  try {
+    session.Execute(sql, params, timeoutSeconds);
+    changed = session.RowsAffected();
+  } catch (const vcl::Exception& error) {
+    RollbackQuietly(session);
+    throw vcl::EADOError(Scrub(error.Message()));
+  }
+  if (changed != 1) {
+    RollbackQuietly(session);
+    throw vcl::EADOError(changed == 0 ? kRowNotFound : kRowNotUnique);
+  }
+  try {
+    session.CommitTransaction();
+  } catch (const vcl::Exception& error) {
+    throw vcl::EADOError(Scrub(error.Message()));
+  }
+}
+
 void Recordset::Open(const std::string& source, const std::shared_ptr<Connection>& connection) {
   if (open_) throw vcl::EADOError(kOpenNotAllowed);
   if (!connection) throw vcl::EADOError(kClosedNotAllowed);
@@ -111,6 +164,11 @@ void Recordset::MovePrevious() {
 const Value& Recordset::FieldValue(int column) const {
   if (Eof()) throw vcl::EADOError(kNoCurrentRecord);
   return rows_.rows.at(position_).at(column);
+}
+
+void Recordset::SetFieldValue(int column, Value value) {
+  if (Eof()) throw vcl::EADOError(kNoCurrentRecord);
+  rows_.rows.at(position_).at(column) = std::move(value);
 }
 
 int Recordset::FindColumn(const std::string& name) const {

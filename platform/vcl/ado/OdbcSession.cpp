@@ -3,6 +3,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "SysUtils.hpp"
@@ -103,7 +105,71 @@ class OdbcSession : public Session {
 
   long long RowsAffected() const override { return changes_; }
 
+  std::string QuoteIdentifier(const std::string& name) const override {
+    std::string quote = IdentifierQuote();
+    // A driver without identifier quoting takes only plain names.
+    if (quote.empty() && !IsProcedureName(name)) throw vcl::EADOError("The name cannot be used in a statement: " + name);
+    return QuoteWith(name, quote);
+  }
+
+  std::vector<std::string> PrimaryKeyColumns(const std::string& schema, const std::string& table) override {
+    Statement statement(connection_);
+    std::u16string wideSchema = Wide(schema), wideTable = Wide(table);
+    SQLRETURN rc = SQLPrimaryKeysW(statement.handle(), nullptr, 0, schema.empty() ? nullptr : W(wideSchema),
+                                   schema.empty() ? 0 : static_cast<SQLSMALLINT>(wideSchema.size()), W(wideTable),
+                                   static_cast<SQLSMALLINT>(wideTable.size()));
+    // A driver that cannot tell leaves the row to be found by all its values.
+    if (!SQL_SUCCEEDED(rc)) return {};
+    RowSet rows = Fetch(statement, 6);
+    std::vector<std::pair<int64_t, std::string>> keys;
+    for (const auto& row : rows.rows) {
+      const Value& sequence = row.at(4);
+      keys.emplace_back(sequence.kind == ValueKind::Integer ? sequence.integer : std::atoll(sequence.bytes.c_str()),
+                        row.at(3).AsText());
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> names;
+    for (auto& key : keys) names.push_back(std::move(key.second));
+    return names;
+  }
+
+  void BeginTransaction() override {
+    CheckConnection(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT,
+                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0));
+  }
+  void CommitTransaction() override { EndTransaction(SQL_COMMIT); }
+  void RollbackTransaction() override { EndTransaction(SQL_ROLLBACK); }
+
  private:
+  void CheckConnection(SQLRETURN rc) const {
+    if (!SQL_SUCCEEDED(rc)) throw vcl::EADOError(Diagnostics(SQL_HANDLE_DBC, connection_));
+  }
+
+  void EndTransaction(SQLSMALLINT completion) {
+    SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, connection_, completion);
+    std::string failure = SQL_SUCCEEDED(ended) ? "" : Diagnostics(SQL_HANDLE_DBC, connection_);
+    // Back to committing every statement, whatever the end of this transaction was.
+    SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+    if (!failure.empty()) throw vcl::EADOError(failure);
+  }
+
+  std::string IdentifierQuote() const {
+    if (quoteKnown_) return quote_;
+    SQLWCHAR text[8] = {};
+    SQLSMALLINT length = 0;
+    std::string quote = "\"";
+    if (SQL_SUCCEEDED(SQLGetInfoW(connection_, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text, &length))) {
+      quote = vcl::Utf16ToUtf8(reinterpret_cast<const char16_t*>(text),
+                               std::min<size_t>(length / sizeof(SQLWCHAR), 7));
+      // A blank means the driver does not quote identifiers.
+      if (quote == " ") quote.clear();
+    }
+    quote_ = quote;
+    quoteKnown_ = true;
+    return quote_;
+  }
+
   std::optional<RowSet> Run(const std::string& sql, const std::vector<Value>& params, int timeoutSeconds) {
     Statement statement(connection_);
     changes_ = 0;
@@ -166,9 +232,13 @@ class OdbcSession : public Session {
       SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
       SQLULEN size = 0;
       statement.Check(SQLDescribeColW(statement.handle(), c, name, 256, &nameLength, &type, &size, &digits, &nullable));
-      rows.columns.push_back(
-          {vcl::Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), std::min<size_t>(nameLength, 255)),
-           KindOfSqlType(type)});
+      Column column;
+      column.name = vcl::Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), std::min<size_t>(nameLength, 255));
+      column.kind = KindOfSqlType(type);
+      column.baseSchema = ColumnText(statement, c, SQL_DESC_SCHEMA_NAME);
+      column.baseTable = ColumnText(statement, c, SQL_DESC_BASE_TABLE_NAME);
+      column.baseColumn = ColumnText(statement, c, SQL_DESC_BASE_COLUMN_NAME);
+      rows.columns.push_back(std::move(column));
     }
     SQLRETURN rc;
     while ((rc = SQLFetch(statement.handle())) != SQL_NO_DATA) {
@@ -178,6 +248,15 @@ class OdbcSession : public Session {
       rows.rows.push_back(std::move(row));
     }
     return rows;
+  }
+
+  // A descriptor text of a result column; empty when the driver cannot tell.
+  static std::string ColumnText(const Statement& statement, SQLUSMALLINT column, SQLUSMALLINT field) {
+    SQLWCHAR text[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(statement.handle(), column, field, text, sizeof text, &length, nullptr)))
+      return "";
+    return vcl::Utf16ToUtf8(reinterpret_cast<const char16_t*>(text), std::min<size_t>(length / sizeof(SQLWCHAR), 255));
   }
 
   static Value ReadColumn(const Statement& statement, SQLUSMALLINT column, ValueKind kind) {
@@ -214,6 +293,8 @@ class OdbcSession : public Session {
   SQLHENV environment_;
   SQLHDBC connection_;
   long long changes_ = 0;
+  mutable std::string quote_;
+  mutable bool quoteKnown_ = false;
 };
 
 }  // namespace

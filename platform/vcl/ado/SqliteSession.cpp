@@ -1,4 +1,7 @@
 // The embedded provider: an SQLite file named by the connection string's data source.
+// The column origin calls (base table and column of a result column) are declared only with
+// this, and the system's library is built with them.
+#define SQLITE_ENABLE_COLUMN_METADATA 1
 #include <sqlite3.h>
 
 #include "PathMap.h"
@@ -42,6 +45,22 @@ class SqliteSession : public Session {
 
   long long RowsAffected() const override { return changes_; }
 
+  std::vector<std::string> PrimaryKeyColumns(const std::string& schema, const std::string& table) override {
+    // Both names are bound, never placed into the statement.
+    auto rows = Execute("select name from pragma_table_info(?, ?) where pk > 0 order by pk",
+                        {Value::Text(table), Value::Text(schema.empty() ? "main" : schema)}, 0);
+    std::vector<std::string> names;
+    if (rows) {
+      for (const auto& row : rows->rows) names.push_back(row.at(0).AsText());
+    }
+    return names;
+  }
+
+  // A savepoint works inside a transaction the host began as well as outside one.
+  void BeginTransaction() override { Execute("savepoint vcl_row_change", {}, 0); }
+  void CommitTransaction() override { Execute("release vcl_row_change", {}, 0); }
+  void RollbackTransaction() override { Execute("rollback to vcl_row_change; release vcl_row_change", {}, 0); }
+
  private:
   [[noreturn]] void Fail() { throw vcl::EADOError(sqlite3_errmsg(db_)); }
 
@@ -73,6 +92,8 @@ class SqliteSession : public Session {
       }
     }
   }
+
+  static std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 
   static ValueKind KindOf(sqlite3_stmt* statement, int column) {
     const char* declared = sqlite3_column_decltype(statement, column);
@@ -111,8 +132,15 @@ class SqliteSession : public Session {
     RowSet rows;
     for (int c = 0; c < columns; ++c) {
       const char* name = sqlite3_column_name(statement, c);
-      rows.columns.push_back({name ? name : "", KindOf(statement, c)});
+      Column column;
+      column.name = name ? name : "";
+      column.kind = KindOf(statement, c);
+      column.baseSchema = TextOrEmpty(sqlite3_column_database_name(statement, c));
+      column.baseTable = TextOrEmpty(sqlite3_column_table_name(statement, c));
+      column.baseColumn = TextOrEmpty(sqlite3_column_origin_name(statement, c));
+      rows.columns.push_back(std::move(column));
     }
+    int before = sqlite3_total_changes(db_);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       std::vector<Value> row;
@@ -121,7 +149,9 @@ class SqliteSession : public Session {
     }
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) Fail();
-    changes_ += sqlite3_changes(db_);
+    // sqlite3_changes keeps the count of the last change statement through later statements
+    // that change nothing (a select, a savepoint), so it only counts when this one changed rows.
+    if (sqlite3_total_changes(db_) != before) changes_ += sqlite3_changes(db_);
     if (columns == 0) return std::nullopt;
     return rows;
   }

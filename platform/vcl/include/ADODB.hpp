@@ -56,6 +56,11 @@ class TCustomADODataSet : public TDataSet {
 
  protected:
   ado::Connection& OpenConnection();
+  // An UPDATE of the base table of the changed columns, finding the row by the table's
+  // primary key when the rows hold all of it, else by every value of the row read from that
+  // table (binary ones aside). Only names the provider reported are placed into it, quoted;
+  // every value is bound. It is undone unless exactly one row changed.
+  void WriteRow(const std::vector<std::pair<int, ado::Value>>& changes) override;
 
  private:
   friend class TADOConnection;

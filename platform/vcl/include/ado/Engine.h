@@ -30,6 +30,11 @@ struct Value {
 struct Column {
   std::string name;
   ValueKind kind = ValueKind::Text;
+  // Where the column's values come from, when the provider can tell: the schema (or attached
+  // database) and table, and the column's name there. Empty for expressions.
+  std::string baseSchema;
+  std::string baseTable;
+  std::string baseColumn;
 };
 
 struct RowSet {
@@ -48,7 +53,22 @@ class Session {
   virtual std::optional<RowSet> CallProcedure(const std::string& name, const std::vector<Value>& params,
                                               int timeoutSeconds) = 0;
   virtual long long RowsAffected() const = 0;
+
+  // A name the components place into a statement of their own (never the host's text), quoted
+  // as this database quotes identifiers.
+  virtual std::string QuoteIdentifier(const std::string& name) const;
+  // The primary key columns of a base table in key order; empty when it has none or the
+  // provider cannot tell.
+  virtual std::vector<std::string> PrimaryKeyColumns(const std::string& schema, const std::string& table);
+  // A transaction around a change of the components' own. Raises when the provider has none.
+  virtual void BeginTransaction();
+  virtual void CommitTransaction();
+  virtual void RollbackTransaction();
 };
+
+// The name between two quote characters with each quote character inside doubled, as SQL
+// quotes identifiers.
+std::string QuoteWith(const std::string& name, const std::string& quote);
 
 // Opens the database the connection string names. Raises EADOError.
 std::unique_ptr<Session> OpenSession(const std::string& connectionString);

@@ -36,6 +36,13 @@ class Connection {
   // The text with this connection's password replaced, for messages that came from elsewhere.
   std::string Scrub(const std::string& text) const;
 
+  // For statements the components make themselves: identifiers quoted as the database does.
+  std::string QuoteIdentifier(const std::string& name);
+  std::vector<std::string> PrimaryKeyColumns(const std::string& schema, const std::string& table);
+  // Runs a change statement in a transaction that is kept only when the statement changed
+  // exactly one row; otherwise it is undone and the error says whether no row or several matched.
+  void ExecuteSingleRowChange(const std::string& sql, const std::vector<Value>& params, int timeoutSeconds);
+
  private:
   Session& OpenSessionOrFail();
 
@@ -66,6 +73,8 @@ class Recordset {
   // Raises when there is no current row.
   const Value& FieldValue(int column) const;
   int FindColumn(const std::string& name) const;
+  // The current row's value after a change was written back. Raises when there is no current row.
+  void SetFieldValue(int column, Value value);
   const std::string& Source() const { return source_; }
 
  private:
