@@ -126,6 +126,10 @@ HRESULT TPrentolo::CloseADOConnect() {
   Guard hold(UnitLock());
   try {
     if (!FrmMain || !FrmMain->Connection) return S_OK;
+    if (ReportBusy) {
+      SetCaption(texts::kReportBusy);
+      return S_OK;
+    }
     Ready = 0;
     // Nothing may reach the freed form through the no-connection flag either.
     NoConnectReady = 0;
@@ -295,6 +299,7 @@ HRESULT TPrentolo::FreeReport() {
     Guard hold(UnitLock());
     try {
       if (!FrmMain) return;
+      if (ReportBusy) return SetCaption(texts::kReportBusy);
       delete FrmMain;
       FrmMain = nullptr;
       // Nothing gated by the flags may reach the freed form.
@@ -311,6 +316,7 @@ HRESULT TPrentolo::InitialNoConnect() {
   return vcl::SafeCall([&] {
     Guard hold(UnitLock());
     if (NoConnectReady == 1) return;
+    if (ReportBusy) return SetCaption(texts::kReportBusy);
     try {
       TFrmMain* replaced = FrmMain;
       FrmMain = new TFrmMain(vcl::Application());

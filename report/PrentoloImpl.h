@@ -2,6 +2,7 @@
 // shared host form to a database, feed it data sources and report each outcome in Caption.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -163,6 +164,13 @@ class TPrentolo : public vcl::TActiveXControl<IPrentolo> {
   bool SetSql(vcl::TADOQuery* query, const std::string& text);
   void ClearQuery(vcl::TADOQuery* query);
   void ShowNotConnectedBox();
+  // A member of the report's own: held under the unit lock, on a form that exists, with its
+  // errors in Caption; with needsReady it does nothing until a data source is ready.
+  HRESULT RunReportMember(bool needsReady, const std::function<void()>& body);
+  // An option property: an error, a freed form among them, is the caller's failing result.
+  HRESULT RunOptionMember(const std::function<void()>& body);
+  // Exports through the filter of the type (as ExportFile names them).
+  HRESULT ExportThrough(const char* type, BSTR ReportPath, BSTR FileName);
 
   vcl::TPanel* PanelControl = nullptr;
   IDispatch* EventSink = nullptr;

@@ -21,4 +21,27 @@ inline constexpr const char kNoHostForm[] = "报表窗体已释放，请重新�
 // A value handed over that is not the ADO object the member expects.
 inline constexpr const char kNotAnAdoObject[] = "传入的对象不是ADO对象！";
 
+// Caption when a report template is missing: "文件" + colon + path + " 没找到.". The print and
+// design members use the ASCII colon, the export members and ReportName the full-width one.
+inline constexpr const char kTemplatePrefix[] = "文件:";
+inline constexpr const char kExportTemplatePrefix[] = "文件：";
+inline constexpr const char kTemplateNotFound[] = " 没找到.";
+inline constexpr const char kNeedInitialNoConnect[] = "请先执行:InitialNoConnect";
+// ExportFile with a type none of the nine filters writes; the type follows as given.
+inline constexpr const char kUnknownExportType[] = "不支持的导出格式：";
+// A member that would free the host form while a report window on it is still open.
+inline constexpr const char kReportBusy[] = "报表窗口尚未关闭，不能释放报表窗体！";
+
+// Templates in a database table.
+inline constexpr const char kUploadNotConnected[] = "没连接";
+inline constexpr const char kUploadSelected[] = "选择";
+inline constexpr const char kSeveralRows[] = "多与一条记录";
+inline constexpr const char kUploadDone[] = "完毕！";
+inline constexpr const char kUploadFailed[] = "出错!";
+inline constexpr const char kListsMissing[] = "字段列表或值列表没有初始化";
+// No row was found to load the file into or to save it from.
+inline constexpr const char kRowNotFound[] = "没有找到记录！";
+// The named field is not one that holds a file (a number column); the name follows.
+inline constexpr const char kNotAFileField[] = "字段不能存放文件：";
+
 }  // namespace report_texts

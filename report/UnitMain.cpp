@@ -5,6 +5,7 @@ unsigned char Ready = 0;
 unsigned char NoConnectReady = 0;
 int SqlCount = 0;
 int RsCount = 0;
+int ReportBusy = 0;
 
 std::recursive_mutex& UnitLock() {
   static std::recursive_mutex* lock = new std::recursive_mutex;

@@ -49,4 +49,7 @@ extern unsigned char Ready;
 extern unsigned char NoConnectReady;
 extern int SqlCount;
 extern int RsCount;
+// Report members under way on the stack of the thread holding the lock: a modal report window's
+// message loop can run other members, which must not free the form the window shows.
+extern int ReportBusy;
 std::recursive_mutex& UnitLock();

@@ -293,7 +293,6 @@ TEST_F(Library, PanelPropertiesAndFont) {
   EXPECT_EQ(control_->put_Font(nullptr), E_INVALIDARG);
   again->Release();
   font->Release();
-  EXPECT_EQ(control_->PrintReport(nullptr), E_NOTIMPL);
 }
 
 }  // namespace

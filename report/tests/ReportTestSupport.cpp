@@ -1,9 +1,12 @@
 #include "ReportTestSupport.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "WinNls.h"
 #include "ado/Engine.h"
@@ -45,5 +48,36 @@ BSTR Text(const std::string& text) {
 }
 
 std::string Narrow(BSTR text) { return text ? winlayer::Utf16ToUtf8(text, SysStringLen(text)) : ""; }
+
+std::string CommandOutput(const std::string& commandLine, int* exitCode, bool withErrors) {
+  std::string output;
+  FILE* pipe = popen((commandLine + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  int status = pclose(pipe);
+  if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return output;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f') kept += c;
+  }
+  return kept;
+}
 
 }  // namespace report_test

@@ -27,4 +27,11 @@ class TempWorld : public ::testing::Test {
 BSTR Text(const std::string& text);
 std::string Narrow(BSTR text);
 
+// A shell command's standard output (its errors too when asked), and its exit code.
+std::string CommandOutput(const std::string& commandLine, int* exitCode = nullptr, bool withErrors = false);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// The text with every blank (spaces, line and page breaks) taken out.
+std::string WithoutBlanks(const std::string& text);
+
 }  // namespace report_test

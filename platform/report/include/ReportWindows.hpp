@@ -15,5 +15,7 @@ inline constexpr UINT WM_REPORT_GETPAGECOUNT = WM_USER + 302;
 // Sent to the designer: saves the template to the report's file name; returns TRUE on success.
 inline constexpr UINT WM_REPORT_SAVE = WM_USER + 303;
 // Options dialogs (print, export) end with WM_COMMAND IDOK or IDCANCEL.
+// WM_COMMAND to a preview: prints the prepared report with the report's print options.
+inline constexpr WORD kReportPrintCommand = 3001;
 
 }  // namespace vcl

@@ -1,11 +1,20 @@
-// The nine export filters.
+// The nine export filters. Each writes into a new file beside its target and renames it over the
+// target only when the whole file is written, so a failed export never leaves a half-written file
+// where a good one was.
 #include <cairo-pdf.h>
+#include <cerrno>
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <jpeglib.h>
+#include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include "PathMap.h"
@@ -20,10 +29,58 @@ std::string Target(const TReportExportFilter& filter) {
   return winlayer::MapPath(filter.FileName);
 }
 
+[[noreturn]] void FailWrite(const std::string& path) { throw Exception("无法写入文件 " + path); }
+
+// A new, empty file beside the target for a writer to fill; Commit puts it in the target's place,
+// and one never committed is removed.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::string target) : target_(std::move(target)) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      temp_ = target_ + ".tmp" + std::to_string(random() % 1000000000u);
+      int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        close(fd);
+        return;
+      }
+      if (errno != EEXIST) break;
+    }
+    temp_.clear();
+    FailWrite(target_);
+  }
+  ~ReplacingFile() {
+    if (!temp_.empty()) unlink(temp_.c_str());
+  }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  const std::string& Path() const { return temp_; }
+
+  void Commit() {
+    struct stat existing {};
+    if (stat(target_.c_str(), &existing) == 0) chmod(temp_.c_str(), existing.st_mode & 07777);
+    int fd = open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!synced || rename(temp_.c_str(), target_.c_str()) != 0) FailWrite(target_);
+    temp_.clear();
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+};
+
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw Exception("无法写入文件 " + path);
+  ReplacingFile file(path);
+  {
+    std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) FailWrite(path);
+  }
+  file.Commit();
 }
 
 std::string XmlEscape(const std::string& text) {
@@ -89,12 +146,26 @@ std::vector<unsigned char> RgbRow(const uint32_t* row, int width) {
   return out;
 }
 
-void WriteJpeg(cairo_surface_t* image, const std::string& path, int quality) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw Exception("无法写入文件 " + path);
+// libjpeg's own error handler ends the process; this one jumps back to the writer instead.
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+};
+
+void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1); }
+
+// Nothing with a destructor lives in this function: a longjmp out of libjpeg skips them.
+bool EncodeJpeg(cairo_surface_t* image, FILE* file, int quality) {
   jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JumpBack;
+  JSAMPLE* volatile row = nullptr;
+  if (setjmp(errors.back)) {
+    jpeg_destroy_compress(&info);
+    std::free(row);
+    return false;
+  }
   jpeg_create_compress(&info);
   jpeg_stdio_dest(&info, file);
   info.image_width = cairo_image_surface_get_width(image);
@@ -106,19 +177,47 @@ void WriteJpeg(cairo_surface_t* image, const std::string& path, int quality) {
   jpeg_start_compress(&info, TRUE);
   const unsigned char* data = cairo_image_surface_get_data(image);
   int stride = cairo_image_surface_get_stride(image);
+  row = static_cast<JSAMPLE*>(std::malloc(static_cast<size_t>(info.image_width) * 3));
+  if (!row) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
   while (info.next_scanline < info.image_height) {
-    auto row = RgbRow(reinterpret_cast<const uint32_t*>(data + info.next_scanline * stride), info.image_width);
-    JSAMPROW pointer = row.data();
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(data + info.next_scanline * stride);
+    for (JDIMENSION x = 0; x < info.image_width; ++x) {
+      row[x * 3] = (pixels[x] >> 16) & 0xFF;
+      row[x * 3 + 1] = (pixels[x] >> 8) & 0xFF;
+      row[x * 3 + 2] = pixels[x] & 0xFF;
+    }
+    JSAMPROW pointer = row;
     jpeg_write_scanlines(&info, &pointer, 1);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  std::fclose(file);
+  std::free(row);
+  return true;
 }
 
+void WriteJpeg(cairo_surface_t* image, const std::string& path, int quality) {
+  ReplacingFile target(path);
+  FILE* file = std::fopen(target.Path().c_str(), "wb");
+  if (!file) FailWrite(path);
+  bool encoded = EncodeJpeg(image, file, quality);
+  bool closed = std::fclose(file) == 0;
+  if (!encoded || !closed) FailWrite(path);
+  target.Commit();
+}
+
+// Characters past ASCII as \uN? escapes, each run in a group of its own: some readers skip more
+// than the one fallback character after an escape, and a group's end stops any reader's skip.
 std::string RtfText(const std::string& text) {
   std::string out;
+  bool inRun = false;
   for (char16_t c : winlayer::Utf8ToUtf16(text)) {
+    if (inRun && c < 0x80) {
+      out += '}';
+      inRun = false;
+    }
     if (c == '\\' || c == '{' || c == '}') {
       out += '\\';
       out += static_cast<char>(c);
@@ -127,9 +226,12 @@ std::string RtfText(const std::string& text) {
     } else if (c < 0x80) {
       out += static_cast<char>(c);
     } else {
+      if (!inRun) out += '{';
+      inRun = true;
       out += "\\u" + std::to_string(static_cast<int16_t>(c)) + "?";
     }
   }
+  if (inRun) out += '}';
   return out;
 }
 
@@ -140,9 +242,10 @@ int Twips(double mm) { return static_cast<int>(mm * 1440.0 / 25.4 + 0.5); }
 void TPDFExport::Write(const std::vector<TPreparedPage>& pages) {
   std::string path = Target(*this);
   if (pages.empty()) throw Exception("报表没有内容");
+  ReplacingFile target(path);
   const double pointsPerMm = 72.0 / 25.4;
   cairo_surface_t* surface =
-      cairo_pdf_surface_create(path.c_str(), pages[0].width * pointsPerMm, pages[0].height * pointsPerMm);
+      cairo_pdf_surface_create(target.Path().c_str(), pages[0].width * pointsPerMm, pages[0].height * pointsPerMm);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     throw Exception("无法写入文件 " + FileName);
@@ -161,6 +264,7 @@ void TPDFExport::Write(const std::vector<TPreparedPage>& pages) {
   bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
   if (!ok) throw Exception("无法写入文件 " + FileName);
+  target.Commit();
 }
 
 void TBMPExport::Write(const std::vector<TPreparedPage>& pages) {
@@ -189,8 +293,10 @@ void TJPEGExport::Write(const std::vector<TPreparedPage>& pages) {
 
 void TTIFFExport::Write(const std::vector<TPreparedPage>& pages) {
   std::string path = Target(*this);
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ReplacingFile target(path);
+  TIFF* tiff = TIFFOpen(target.Path().c_str(), "w");
   if (!tiff) throw Exception("无法写入文件 " + FileName);
+  bool ok = true;
   for (size_t i = 0; i < pages.size(); ++i) {
     cairo_surface_t* image = RenderPageImage(pages[i], Resolution);
     int width = cairo_image_surface_get_width(image);
@@ -206,14 +312,17 @@ void TTIFFExport::Write(const std::vector<TPreparedPage>& pages) {
     TIFFSetField(tiff, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(i), static_cast<uint16_t>(pages.size()));
     const unsigned char* data = cairo_image_surface_get_data(image);
     int stride = cairo_image_surface_get_stride(image);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height && ok; ++y) {
       auto row = RgbRow(reinterpret_cast<const uint32_t*>(data + y * stride), width);
-      TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0);
+      ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
     }
-    TIFFWriteDirectory(tiff);
+    ok = ok && TIFFWriteDirectory(tiff) == 1;
     cairo_surface_destroy(image);
+    if (!ok) break;
   }
   TIFFClose(tiff);
+  if (!ok) throw Exception("无法写入文件 " + FileName);
+  target.Commit();
 }
 
 void TTXTExport::Write(const std::vector<TPreparedPage>& pages) {
@@ -312,7 +421,8 @@ void TRTFExport::Write(const std::vector<TPreparedPage>& pages) {
 
 void TXLSExport::Write(const std::vector<TPreparedPage>& pages) {
   std::string path = Target(*this);
-  lxw_workbook* workbook = workbook_new(path.c_str());
+  ReplacingFile target(path);
+  lxw_workbook* workbook = workbook_new(target.Path().c_str());
   if (!workbook) throw Exception("无法写入文件 " + FileName);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
   lxw_format* bold = workbook_add_format(workbook);
@@ -329,6 +439,7 @@ void TXLSExport::Write(const std::vector<TPreparedPage>& pages) {
   }
   lxw_error error = workbook_close(workbook);
   if (error != LXW_NO_ERROR) throw Exception("无法写入文件 " + FileName);
+  target.Commit();
 }
 
 void TXMLExport::Write(const std::vector<TPreparedPage>& pages) {

@@ -16,8 +16,20 @@ void SetColour(cairo_t* cr, unsigned colour) {
   cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0);
 }
 
+// Text is laid out with unhinted metrics on every surface, so that a page image, the preview and
+// the PDF put each glyph in the same place.
+void UseUnhintedMetrics(PangoLayout* layout) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  cairo_font_options_destroy(options);
+  pango_layout_context_changed(layout);
+}
+
 void DrawText(cairo_t* cr, const TReportObject& o) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
+  UseUnhintedMetrics(layout);
   PangoFontDescription* font = pango_font_description_from_string(o.font.c_str());
   // Points to millimetres: the context's unit is one millimetre.
   pango_font_description_set_absolute_size(font, o.size * 25.4 / 72.0 * PANGO_SCALE);

@@ -50,7 +50,9 @@ TReportObject ReadObject(xmlNode* node) {
   object.font = Attr(node, "font", object.font);
   object.size = Number(node, "size", object.size);
   object.bold = Attr(node, "bold") == "1";
+  // Only the three known alignments: the value is written into the HTML and RTF exports.
   object.align = Attr(node, "align", "left");
+  if (object.align != "center" && object.align != "right") object.align = "left";
   object.color = Colour(node, "color", 0);
   object.fill = Colour(node, "fill", 0xFFFFFFFF);
   object.frame = Attr(node, "frame") == "1";
@@ -111,7 +113,7 @@ void TReport::Clear() {
 void TReport::LoadFromText(const std::string& xml) {
   // Templates are files of the host's; no DTD or entity is ever fetched.
   xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "template.xml", nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+                              XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) throw Exception("报表模板格式错误");
   xmlNode* root = xmlDocGetRootElement(doc);
   if (!root || NodeName(root) != "report") {

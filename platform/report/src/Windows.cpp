@@ -1,7 +1,11 @@
 // Preview, designer and options dialogs: modal windows of the windowing layer. Headless and with
 // no one to answer them (no modal hook), they take their default at once instead of waiting.
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -37,6 +41,14 @@ LRESULT CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_COMMAND:
+      if (LOWORD(wParam) == kReportPrintCommand && state->report) {
+        try {
+          state->report->Print();
+        } catch (const Exception& error) {
+          MessageBoxA(window, error.what(), "打印", MB_OK | MB_ICONERROR);
+        }
+        return 0;
+      }
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
         state->result = LOWORD(wParam);
         state->ended = true;
@@ -143,6 +155,53 @@ bool RunProgram(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs a program and returns what it wrote to its standard output; empty when it could not run.
+std::string ProgramOutput(const std::vector<std::string>& arguments) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "";
+  pid_t child = fork();
+  if (child < 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return "";
+  }
+  if (child == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+    close(pipeEnds[0]);
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  std::string output;
+  char buffer[1024];
+  ssize_t n;
+  while ((n = read(pipeEnds[0], buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return output;
+}
+
+// A printer named in the options is taken as it is; without one the print service must have a
+// default destination, which lpstat reports as "...: name" on its one line.
+bool HasPrintDestination(const std::string& printer) {
+  if (!ProgramExists("lp")) return false;
+  if (!printer.empty()) return true;
+  std::string answer = ProgramOutput({"env", "LC_ALL=C", "lpstat", "-d"});
+  size_t colon = answer.find(':');
+  return colon != std::string::npos && answer.find_first_not_of(" \r\n", colon + 1) != std::string::npos;
+}
+
 std::string PrintFolder() {
   const char* folder = std::getenv("WINLAYER_PRINT_FOLDER");
   return folder && *folder ? folder : winlayer::DataFolder() + "/printed";
@@ -180,7 +239,7 @@ bool TReport::Print() {
   std::vector<TPreparedPage> pages;
   for (int p : selected) pages.push_back(prepared_[static_cast<size_t>(p - 1)]);
   long copies = std::max(1L, PrintOptions.Copies);
-  bool toFolder = std::getenv("WINLAYER_PRINT_FOLDER") != nullptr || !ProgramExists("lp");
+  bool toFolder = std::getenv("WINLAYER_PRINT_FOLDER") != nullptr || !HasPrintDestination(PrintOptions.Printer);
   if (toFolder && copies > 1) {
     // Printed to a file, the copies are laid out as a printer would deliver them.
     std::vector<TPreparedPage> all;
@@ -192,12 +251,16 @@ bool TReport::Print() {
     pages = std::move(all);
   }
   std::string folder = toFolder ? PrintFolder() : "/tmp";
-  mkdir(folder.c_str(), 0777);
+  // The data folder itself may not be there yet.
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   std::string base = FileName.empty() ? std::string("report") : FileName;
   size_t cut = base.find_last_of("\\/");
   if (cut != std::string::npos) base = base.substr(cut + 1);
+  // The sequence number keeps two prints of one second apart.
+  static std::atomic<unsigned> printed{0};
   std::string file = folder + "/" + base + "-" + std::to_string(std::time(nullptr)) + "-" +
-                     std::to_string(getpid()) + ".pdf";
+                     std::to_string(getpid()) + "-" + std::to_string(++printed) + ".pdf";
   TPDFExport pdf(nullptr);
   pdf.FileName = file;
   pdf.Write(pages);
