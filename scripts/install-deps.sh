@@ -10,6 +10,7 @@ packages=(
   openssl
   libgtk-3-dev libx11-dev xvfb xauth xdotool imagemagick
   unixodbc-dev odbc-postgresql postgresql libxlsxwriter-dev
+  libtiff-dev poppler-utils unrtf python3-openpyxl
 )
 missing=()
 for p in "${packages[@]}"; do
