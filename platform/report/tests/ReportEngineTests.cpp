@@ -226,3 +226,69 @@ TEST_F(ReportEngine, RendersChineseTextIntoThePageImage) {
   ASSERT_GT(png.size(), 1000u);
   std::ofstream(folder_ + "/../report-engine-page1.png", std::ios::binary) << png;
 }
+
+TEST_F(ReportEngine, AFailedExportLeavesNoFileAndKeepsTheOldOne) {
+  report_.LoadFromFile(folder_ + "/t.xml");
+  report_.PrepareReport();
+  vcl::TRTFExport rtf(nullptr);
+  vcl::TXLSExport xls(nullptr);
+  vcl::TXMLExport xml(nullptr);
+  vcl::TBMPExport bmp(nullptr);
+  vcl::TJPEGExport jpeg(nullptr);
+  vcl::TTIFFExport tiff(nullptr);
+  vcl::TTXTExport txt(nullptr);
+  vcl::THTMLExport html(nullptr);
+  vcl::TPDFExport pdf(nullptr);
+  vcl::TReportExportFilter* filters[] = {&rtf, &xls, &xml, &bmp, &jpeg, &tiff, &txt, &html, &pdf};
+  std::system(("mkdir -p '" + folder_ + "/in the way'").c_str());
+  for (auto* filter : filters) {
+    filter->ShowDialog = false;
+    // A folder where the file should go, and a folder that is not there.
+    for (const std::string& target : {folder_ + "/in the way", folder_ + "/missing/r.out"}) {
+      filter->FileName = target;
+      EXPECT_THROW(report_.Export(filter), vcl::Exception) << filter->FormatName() << " " << target;
+    }
+  }
+  pdf.FileName = folder_ + "/good.pdf";
+  std::ofstream(pdf.FileName) << "good";
+  EXPECT_THROW(pdf.Write({}), vcl::Exception) << "no pages";
+  EXPECT_EQ(ReadFile(pdf.FileName), "good") << "the old file stays when the new one fails";
+  std::string listing;
+  FILE* ls = popen(("ls -A '" + folder_ + "'").c_str(), "r");
+  char line[256];
+  while (fgets(line, sizeof(line), ls)) listing += line;
+  pclose(ls);
+  EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("missing"), std::string::npos);
+}
+
+TEST_F(ReportEngine, AlignmentsOtherThanTheThreeAreLeft) {
+  std::ofstream(folder_ + "/a.xml") << "<report><page><band kind=\"title\" height=\"8\">"
+                                       "<text width=\"50\" height=\"6\" align=\"left;background:url(x)\">x</text>"
+                                       "<text width=\"50\" height=\"6\" align=\"right\">y</text></band></page></report>";
+  report_.LoadFromFile(folder_ + "/a.xml");
+  report_.PrepareReport();
+  vcl::THTMLExport html(nullptr);
+  html.ShowDialog = false;
+  html.FileName = folder_ + "/a.html";
+  report_.Export(&html);
+  std::string page = ReadFile(folder_ + "/a.html");
+  EXPECT_EQ(page.find("background"), std::string::npos);
+  EXPECT_NE(page.find("text-align:right"), std::string::npos);
+  EXPECT_NE(report_.SaveToText().find("align=\"left\""), std::string::npos);
+}
+
+TEST_F(ReportEngine, EveryPrintIsAFileOfItsOwn) {
+  setenv("WINLAYER_PRINT_FOLDER", (folder_ + "/new/printed").c_str(), 1);
+  report_.LoadFromFile(folder_ + "/t.xml");
+  report_.PrintOptions.ShowDialog = false;
+  EXPECT_TRUE(report_.Print());
+  EXPECT_TRUE(report_.Print());
+  unsetenv("WINLAYER_PRINT_FOLDER");
+  int files = 0;
+  FILE* ls = popen(("ls '" + folder_ + "/new/printed'").c_str(), "r");
+  char line[256];
+  while (fgets(line, sizeof(line), ls)) ++files;
+  pclose(ls);
+  EXPECT_EQ(files, 2) << "two prints within a second, into a folder made for them";
+}
