@@ -102,6 +102,7 @@ class GtkDisplay : public DisplayBackend {
       gtk_widget_hide(screen->window);
       return;
     }
+    WindowMoved(hwnd);  // a maximised window has taken the screen's size by now
     gtk_widget_show_all(screen->window);
     if (IsZoomed(hwnd)) gtk_window_maximize(GTK_WINDOW(screen->window));
     gtk_widget_grab_focus(screen->area);

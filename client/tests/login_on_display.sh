@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The client on a virtual X display, against the stand-in server, operated as a person would:
+# the login is typed and clicked with xdotool, and the screen is photographed from the X server.
+# Usage: login_on_display.sh <build folder> <folder for the screenshots>
+set -euo pipefail
+build="$1"
+shots="$2"
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$shots"
+
+cmake --install "$build" --prefix "$work/install" >/dev/null
+mkdir -p "$work/data"
+cp "$work/install/server/demo-data.ini" "$work/data/"
+"$work/install/server/quintara-server" --port 0 --data "$work/data" > "$work/server.log" 2>&1 &
+server_pid=$!
+for i in $(seq 1 50); do grep -q "listening on" "$work/server.log" && break; sleep 0.1; done
+url=$(sed -n 's/^listening on //p' "$work/server.log" | head -1)
+[ -n "$url" ] || { echo "the stand-in server did not start"; cat "$work/server.log"; exit 1; }
+sed -i "s#http://127.0.0.1:18080/boxoffice#$url#g" "$work/install/ServerSetting.xml"
+
+export NO_AT_BRIDGE=1
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -euo pipefail
+  cd "$1/install"
+  WINLAYER_HOME="$1/home" ./Quintara.exe > "$1/client.log" 2>&1 &
+  pid=$!
+  login=""
+  for i in $(seq 1 100); do login=$(xdotool search --name "售票系统登录" 2>/dev/null | head -1 || true); [ -n "$login" ] && break; sleep 0.1; done
+  [ -n "$login" ] || { echo "no login dialog"; kill $pid; exit 1; }
+  sleep 1
+  import -window root "$2/login.png"
+  # The dialog starts in USB-key mode without a key: untick it, then type into the user field,
+  # Chinese first.
+  xdotool mousemove --window "$login" 390 222 click 1
+  sleep 0.3
+  xdotool mousemove --window "$login" 500 163 click 1
+  sleep 0.2
+  xdotool type --delay 60 "张敏"
+  sleep 0.3
+  import -window root "$2/chinese.png"
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 40 "zhangmin"
+  xdotool key Tab
+  xdotool type --delay 40 "zm-2024-demo"
+  xdotool key Return
+  for i in $(seq 1 100); do
+    xdotool search --name "售票系统登录" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  sleep 2
+  import -window root "$2/main.png"
+  if xdotool search --name "售票系统登录" >/dev/null 2>&1; then echo "the login dialog is still open"; kill $pid; exit 1; fi
+  kill -0 $pid || { echo "the client ended instead of opening its main window"; cat "$1/client.log"; exit 1; }
+  kill $pid
+' login-test "$work" "$shots"
+
+# The dialog is on the screen: its area is not one colour.
+spread=$(convert "$shots/login.png" -crop 600x380+0+0 +repage -format "%[fx:standard_deviation]" info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || { echo "the login dialog is blank ($spread)"; exit 1; }
+# Chinese typed into the user field changed what the field shows.
+before=$(convert "$shots/login.png" -crop 120x22+440+152 +repage -format "%#" info:)
+after=$(convert "$shots/chinese.png" -crop 120x22+440+152 +repage -format "%#" info:)
+[ "$before" != "$after" ] || { echo "typing Chinese changed nothing in the user field"; exit 1; }
+# The main window covers the screen where the dialog was.
+[ "$(convert "$shots/login.png" -format "%#" info:)" != "$(convert "$shots/main.png" -format "%#" info:)" ] || {
+  echo "the screen did not change after the login"; exit 1; }
+echo "login on the display passed"
