@@ -8,4 +8,5 @@ class CMainDoc : public CDocument {
 
  public:
   CMainDoc() = default;
+  BOOL OnNewDocument() override;
 };
