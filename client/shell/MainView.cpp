@@ -286,6 +286,7 @@ void CMainView::CheckKey() {
       CloseAllTabs();
       RebuildFunctionTree();
       m_topBar.SetWelcome(theApp.m_profile.m_userName);
+      OpenHomePage();
     }
   }
   if (main) main->ShowWindow(SW_SHOW);

@@ -50,6 +50,7 @@ void ClientInstall::SetUp() {
   ASSERT_EQ(chdir(ProgramFolder().c_str()), 0);
 
   Copy(STANDIN_DEMO_DATA, root_ + "/server/" + kDemoDataFileName);
+  AddServices();
   ASSERT_TRUE(server_.Start(root_ + "/server", 0)) << server_.Error();
   WriteSettings(SettingsFor(server_.BaseUrl()));
 

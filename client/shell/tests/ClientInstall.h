@@ -18,6 +18,8 @@ class ClientInstall : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Further services of the stand-in server, added before it starts.
+  virtual void AddServices() {}
 
   std::string ProgramFolder() const { return root_ + "/c/Quintara"; }
   void WriteSettings(const std::string& text);
