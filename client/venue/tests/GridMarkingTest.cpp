@@ -333,6 +333,29 @@ TEST_F(GridMarkingTest, CreatedByTheWrapperItBehavesAsFromTheTemplate) {
   EXPECT_EQ(4, GridLong(grid, 51));
 }
 
+TEST_F(GridMarkingTest, TheFramePlacesTheGridAndHoldsOneWhiteBrush) {
+  window_.MoveWindow(0, 0, 900, 600);
+  RECT place = {};
+  window_.m_grid.GetWindowRect(&place);
+  window_.ScreenToClient(&place);
+  EXPECT_EQ(185, place.left);
+  EXPECT_EQ(60, place.top);
+  RECT client = {};
+  window_.GetClientRect(&client);
+  EXPECT_EQ(client.right, place.right);
+  EXPECT_EQ(client.bottom, place.bottom);
+
+  CWhiteControlBrush brush;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBRUSH first = brush.Answer(dc);
+  HBRUSH second = brush.Answer(dc);
+  EXPECT_NE(nullptr, second);
+  if (first != second) EXPECT_EQ(0u, GetObjectType(first));  // the earlier brush is gone
+  EXPECT_EQ(static_cast<DWORD>(OBJ_BRUSH), GetObjectType(second));
+  EXPECT_EQ(TRANSPARENT, GetBkMode(dc));
+  DeleteDC(dc);
+}
+
 // The picture of a demo hall: the stand-in's 3,000-seat stalls, a block of seats marked.
 TEST_F(GridMarkingTest, ADemoHallWithMarkedSeatsIsPainted) {
   const standin::DemoArea* stalls = standin::FindDemoArea(standin::DemoHalls()[0], "A01");

@@ -18,6 +18,8 @@ winlayer::ResourceRegistration g_template(kTemplate);
 BEGIN_MESSAGE_MAP(CMapTestWindow, CDialog)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
+  ON_WM_SIZE()
+  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMapTestWindow, CDialog)
@@ -35,28 +37,28 @@ void CMapTestWindow::OnGridSelChange() {
 }
 
 void CMapTestWindow::OnPaint() {
-  PAINTSTRUCT ps;
-  HDC screen = ::BeginPaint(m_hWnd, &ps);
-  RECT client = {};
-  GetClientRect(&client);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  LegendPainting layout;
-  layout.client = client;
-  RECT caption = {};
-  GetDlgItem(1012)->GetWindowRect(&caption);
-  ScreenToClient(&caption);
-  layout.titleTop = caption.top;
-  layout.titleBottom = caption.bottom;
-  layout.titleRight = caption.right;
-  layout.session = &m_session;
-  layout.area = &m_area;
-  layout.mapCaption = "座位图";
-  DrawMapLegend(memory, layout, m_reply, m_marked);
-  ::BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::EndPaint(m_hWnd, &ps);
+  PaintDoubleBuffered(this, [this](HDC dc, const RECT& client) {
+    LegendPainting layout;
+    layout.client = client;
+    RECT caption = {};
+    GetDlgItem(1012)->GetWindowRect(&caption);
+    ScreenToClient(&caption);
+    layout.titleTop = caption.top;
+    layout.titleBottom = caption.bottom;
+    layout.titleRight = caption.right;
+    layout.session = &m_session;
+    layout.area = &m_area;
+    layout.mapCaption = "座位图";
+    DrawMapLegend(dc, layout, m_reply, m_marked);
+  });
+}
+
+void CMapTestWindow::OnSize(UINT type, int cx, int cy) {
+  CDialog::OnSize(type, cx, cy);
+  PlaceMapGrid(this, m_grid, 185, 60);
+}
+
+HBRUSH CMapTestWindow::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  return m_brush.Answer(pDC->GetSafeHdc());
 }

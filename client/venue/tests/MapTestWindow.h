@@ -7,6 +7,7 @@
 
 #include "GridControl.h"
 #include "GridMarking.h"
+#include "MapWindowFrame.h"
 #include "afxdisp.h"
 
 inline constexpr int kMapTestTemplate = 9700;
@@ -27,6 +28,9 @@ class CMapTestWindow : public CDialog {
   afx_msg void OnGridSelChange();
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  CWhiteControlBrush m_brush;
 
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
