@@ -32,6 +32,7 @@ class RecordingDispatch final : public IDispatch {
     lastId = id;
     lastFlags = flags;
     named = params->cNamedArgs == 1 && params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
+    for (VARIANT& v : args) VariantClear(&v);
     args.clear();
     for (UINT i = params->cArgs; i-- > 0;) {
       VARIANT copy;
