@@ -230,4 +230,26 @@ TEST_F(HostExports, PrintWithoutPreviewGoesToAPdfWhenNoPrinterIsSet) {
   EXPECT_EQ(bare.find(Title(1)), std::string::npos) << "page 1 is not printed";
 }
 
+// Left-out arguments take the declared defaults: ExportFile writes Excel XML, and PrintReportEx
+// previews with the print dialog on (a preview nobody answers closes at once).
+TEST_F(HostExports, OmittedArgumentsExportExcelXmlAndPreview) {
+  const std::string templ = PRENTOLO_TEMPLATES "/ShowSales.xml";
+  int code = -1;
+  std::string output = Host("call ctl.ExportFile \"" + templ + "\" \"" + Out("d.xml") + "\"\n"
+                            "put ctl.PrintOptionShowDialog 0\n"
+                            "call ctl.PrintReportEx \"" + templ + "\"\n"
+                            "get ctl.Caption\n"
+                            "get ctl.PrintOptionShowDialog\n"
+                            "get ctl.xmlShowDialog\n",
+                            &code);
+  ASSERT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("ctl.Caption = T\nctl.PrintOptionShowDialog = -1\nctl.xmlShowDialog = -1"), std::string::npos)
+      << output;
+  xmlDoc* xml = xmlReadFile(Out("d.xml").c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(xml, nullptr);
+  ExpectEveryRow(XPathTexts(xml, "//ss:Data"), "Excel XML");
+  xmlFreeDoc(xml);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/winlayer/printed")) << "a preview prints nothing";
+}
+
 }  // namespace
