@@ -1,6 +1,8 @@
 // Preview, designer and options dialogs: modal windows of the windowing layer. Headless and with
 // no one to answer them (no modal hook), they take their default at once instead of waiting.
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,17 +19,88 @@
 #include "Render.h"
 #include "ReportWindows.hpp"
 #include "winlayer/Hooks.h"
+#include "winlayer/Painting.h"
 
 namespace vcl {
 namespace {
 
 struct ModalState {
+  enum View { Dialog, Preview, Designer } view = Dialog;
   bool ended = false;
   int result = IDCANCEL;
   int page = 0;
   int pageCount = 0;
   TReport* report = nullptr;
 };
+
+// The designer's picture of a page template: its bands one below the other, each named at its
+// right, with their objects as written (expressions unresolved).
+TPreparedPage DesignView(const TReportPageTemplate& page) {
+  TPreparedPage view;
+  view.width = page.width;
+  double y = page.margin;
+  for (const auto& band : page.bands) {
+    TReportObject name;
+    name.left = page.margin;
+    name.top = y;
+    name.width = std::max(1.0, page.width - 2 * page.margin);
+    name.height = band.height;
+    name.size = 5;
+    name.align = "right";
+    name.color = 0x909090;
+    name.text = band.kind + (band.dataset.empty() ? "" : " · " + band.dataset);
+    view.objects.push_back(name);
+    for (TReportObject object : band.objects) {
+      object.left += page.margin;
+      object.top += y;
+      view.objects.push_back(object);
+    }
+    y += band.height;
+    TReportObject edge;
+    edge.kind = TReportObject::Line;
+    edge.left = 0;
+    edge.top = y;
+    edge.width = page.width;
+    edge.color = 0xC0C0C0;
+    edge.lineWidth = 0.1;
+    view.objects.push_back(edge);
+  }
+  view.height = std::max(page.height, y + page.margin);
+  return view;
+}
+
+// The page as large as the client area allows, on a grey desk.
+void PaintPageView(HWND window, const TPreparedPage* page) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  const double gap = 12;
+  if (page && page->width > 0 && page->height > 0) {
+    double scale = std::min((client.right - 2 * gap) / page->width, (client.bottom - 2 * gap) / page->height);
+    cairo_t* cr = scale > 0 ? winlayer::BeginDcCairo(dc) : nullptr;
+    if (cr) {
+      cairo_translate(cr, std::floor((client.right - page->width * scale) / 2), gap);
+      cairo_scale(cr, scale, scale);
+      cairo_rectangle(cr, 0, 0, page->width, page->height);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_fill(cr);
+      DrawPage(cr, *page);
+      winlayer::EndDcCairo(dc, cr);
+    }
+  }
+  EndPaint(window, &paint);
+}
+
+void PaintView(HWND window, const ModalState& state) {
+  if (!state.report || state.page >= state.pageCount) return PaintPageView(window, nullptr);
+  if (state.view == ModalState::Preview) {
+    return PaintPageView(window, &state.report->PreparedPages()[static_cast<size_t>(state.page)]);
+  }
+  TPreparedPage view = DesignView(state.report->Pages()[static_cast<size_t>(state.page)]);
+  PaintPageView(window, &view);
+}
 
 ModalState* StateOf(HWND window) { return reinterpret_cast<ModalState*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
@@ -64,6 +137,10 @@ LRESULT CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (wParam == VK_HOME) state->page = 0;
       if (wParam == VK_END && state->pageCount > 0) state->page = state->pageCount - 1;
       InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_PAINT:
+      if (state->view == ModalState::Dialog) return DefWindowProcA(window, message, wParam, lParam);
+      PaintView(window, *state);
       return 0;
     case WM_REPORT_GETPAGE: return state->page;
     case WM_REPORT_GETPAGECOUNT: return state->pageCount;
@@ -211,6 +288,7 @@ std::string PrintFolder() {
 
 void TReport::ShowPreparedReport() {
   ModalState state;
+  state.view = ModalState::Preview;
   state.pageCount = static_cast<int>(prepared_.size());
   state.report = this;
   RunModal(kReportPreviewClass, "预览", state, 800, 600, IDOK);
@@ -223,6 +301,7 @@ void TReport::ShowReport() {
 
 void TReport::DesignReport() {
   ModalState state;
+  state.view = ModalState::Designer;
   state.report = this;
   state.pageCount = static_cast<int>(pages_.size());
   RunModal(kReportDesignerClass, "报表设计 - " + FileName, state, 900, 650, IDOK);

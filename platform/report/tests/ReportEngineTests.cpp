@@ -3,12 +3,14 @@
 #include <sstream>
 #include <string>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "ADODB.hpp"
 #include "ReportEngine.hpp"
 #include "ReportWindows.hpp"
 #include "winlayer/Hooks.h"
+#include "winlayer/Painting.h"
 
 namespace {
 
@@ -291,4 +293,40 @@ TEST_F(ReportEngine, EveryPrintIsAFileOfItsOwn) {
   while (fgets(line, sizeof(line), ls)) ++files;
   pclose(ls);
   EXPECT_EQ(files, 2) << "two prints within a second, into a folder made for them";
+}
+
+// What a person sees: the preview draws the current page, the designer the bands with their
+// expressions as written.
+TEST_F(ReportEngine, PreviewAndDesignerShowThePage) {
+  report_.LoadFromFile(folder_ + "/t.xml");
+  std::vector<std::string> shots;
+  winlayer::SetModalHook([&](HWND window, winlayer::ModalEvent event) {
+    if (event != winlayer::ModalEvent::Started) return;
+    std::string shot = folder_ + "/shot" + std::to_string(shots.size()) + ".png";
+    EXPECT_TRUE(winlayer::WindowToPng(window, shot));
+    shots.push_back(shot);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  });
+  report_.ShowReport();
+  report_.DesignReport();
+  ASSERT_EQ(shots.size(), 2u);
+  for (const auto& shot : shots) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << shot;
+    int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    long white = 0, dark = 0;
+    for (int y = 0; y < height; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+      for (int x = 0; x < width; ++x) {
+        unsigned grey = ((row[x] >> 16 & 0xFF) + (row[x] >> 8 & 0xFF) + (row[x] & 0xFF)) / 3;
+        white += grey == 255;
+        dark += grey < 64;
+      }
+    }
+    cairo_surface_destroy(image);
+    EXPECT_GT(white, width * height / 10) << shot << ": the paper";
+    EXPECT_GT(dark, 500) << shot << ": the text";
+  }
 }
