@@ -1,6 +1,7 @@
 // Signs release files: every program, library and control of an install folder carries a
 // detached signature that the launcher and the client check against the pinned publisher key.
 //   quintara-sign keygen <private.pem> <public.pem>
+//   quintara-sign public <private.pem> <public.pem>   (the public key of a private key)
 //   quintara-sign sign <private.pem> <file>...        (writes <file>.sig)
 //   quintara-sign sign-images <private.pem> <folder>  (every program, library and control below)
 //   quintara-sign verify <public.pem> <file>...
@@ -24,6 +25,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: quintara-sign keygen <private.pem> <public.pem>\n"
+               "       quintara-sign public <private.pem> <public.pem>\n"
                "       quintara-sign sign <private.pem> <file>...\n"
                "       quintara-sign sign-images <private.pem> <folder>\n"
                "       quintara-sign verify <public.pem> <file>...\n"
@@ -93,6 +95,14 @@ int main(int argc, char** argv) {
     if (argc != 4) return Usage();
     if (!winlayer::GenerateSigningKey(key, argv[3])) {
       std::fprintf(stderr, "quintara-sign: cannot write the key pair\n");
+      return 1;
+    }
+    return 0;
+  }
+  if (command == "public") {
+    if (argc != 4) return Usage();
+    if (!winlayer::WritePublicKey(key, argv[3])) {
+      std::fprintf(stderr, "quintara-sign: cannot read %s or write %s\n", key.c_str(), argv[3]);
       return 1;
     }
     return 0;

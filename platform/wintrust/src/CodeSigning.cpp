@@ -176,6 +176,16 @@ bool GenerateSigningKey(const std::string& privatePemPath, const std::string& pu
   return ok;
 }
 
+bool WritePublicKey(const std::string& privatePemPath, const std::string& publicPemPath) {
+  Key key = ReadPrivateKey(privatePemPath);
+  if (!key) return false;
+  FILE* publicFile = std::fopen(publicPemPath.c_str(), "wb");
+  if (!publicFile) return false;
+  bool ok = PEM_write_PUBKEY(publicFile, key.get()) == 1;
+  if (std::fclose(publicFile) != 0) ok = false;
+  return ok;
+}
+
 bool SignFile(const std::string& privatePemPath, const std::string& posixFile) {
   Key key = ReadPrivateKey(privatePemPath);
   if (!key) return false;

@@ -102,6 +102,15 @@ TEST_F(SignedFiles, WithoutAPinnedEd25519KeyNothingIsTrusted) {
   EXPECT_FALSE(winlayer::SignFile(root_ + "/rsa.key", path));
 }
 
+TEST_F(SignedFiles, ThePublicKeyOfAPrivateKeyVerifiesItsSignatures) {
+  std::string path = root_ + "/a.exe";
+  WriteBytes(path, kElf);
+  ASSERT_TRUE(winlayer::SignFile(root_ + "/other.key", path));
+  ASSERT_TRUE(winlayer::WritePublicKey(root_ + "/other.key", root_ + "/derived.pem"));
+  EXPECT_EQ(winlayer::VerifyFileSignature(path, root_ + "/derived.pem"), 0);
+  EXPECT_FALSE(winlayer::WritePublicKey(root_ + "/missing.key", root_ + "/x.pem"));
+}
+
 TEST_F(SignedFiles, OtherActionsAreUnknown) {
   std::string path = root_ + "/a.exe";
   WriteBytes(path, kElf);

@@ -22,6 +22,8 @@ bool IsExecutableImage(const std::string& posixPath);
 
 // Writes a new key pair (the private key readable by its owner only).
 bool GenerateSigningKey(const std::string& privatePemPath, const std::string& publicPemPath);
+// Writes the public key of a private key.
+bool WritePublicKey(const std::string& privatePemPath, const std::string& publicPemPath);
 // Writes "<file>.sig" with the private key.
 bool SignFile(const std::string& privatePemPath, const std::string& posixFile);
 // WinVerifyTrust's result for one file against one public key file.
