@@ -1,0 +1,41 @@
+# Last step of the install: signs every program, library and control of the install folder,
+# writes the installed manifest FileInfo.xml, and gives the stand-in server the same release in
+# its update folder (server/update), so that an update can be tried by publishing a newer file
+# there and raising its version in server/update/FileInfo.xml.
+#   cmake -DTOOL=quintara-sign -DKEY=release.key -DPREFIX=install-folder -P FinishInstall.cmake
+execute_process(COMMAND "${TOOL}" sign-images "${KEY}" "${PREFIX}" RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "signing the install folder failed")
+endif()
+
+set(release Tixaro.exe Quintara.exe)
+foreach(file Latticor.dll Tokenix.ocx Webhostor.ocx Quadmark.ocx Labelcmd.ocx qnSetPrint.ini qnSysInfo.ini)
+  list(APPEND release ieClient/${file})
+endforeach()
+file(GLOB_RECURSE images RELATIVE "${PREFIX}" "${PREFIX}/skin/*")
+list(APPEND release ${images})
+set(present "")
+foreach(file ${release})
+  if(EXISTS "${PREFIX}/${file}")
+    list(APPEND present ${file})
+  else()
+    message(WARNING "not in the install folder: ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND "${TOOL}" manifest "${PREFIX}" 1 "${PREFIX}/FileInfo.xml" ${present} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "writing the installed manifest failed")
+endif()
+
+set(update "${PREFIX}/server/update")
+file(REMOVE_RECURSE "${update}")
+file(MAKE_DIRECTORY "${update}")
+file(COPY "${PREFIX}/FileInfo.xml" DESTINATION "${update}")
+foreach(file ${present})
+  get_filename_component(folder "${file}" DIRECTORY)
+  file(COPY "${PREFIX}/${file}" DESTINATION "${update}/${folder}")
+  if(EXISTS "${PREFIX}/${file}.sig")
+    file(COPY "${PREFIX}/${file}.sig" DESTINATION "${update}/${folder}")
+  endif()
+endforeach()
+message(STATUS "Install folder signed; manifest of ${PREFIX} written, the same release in ${update}")
