@@ -58,6 +58,9 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Compares file contents without printing them (they are programs).
+bool SameBytes(const std::string& path, const std::string& expectedPath) { return Read(path) == Read(expectedPath); }
+
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -162,7 +165,7 @@ class LiveInstall : public ::testing::Test {
                              "WINLAYER_MESSAGE_LOG"}) {
       unsetenv(name);
     }
-    std::system(("rm -rf '" + root_ + "'").c_str());
+    if (!std::getenv("KEEP_LIVE_INSTALL")) std::system(("rm -rf '" + root_ + "'").c_str());
   }
 
   void Install(const std::string& relative, const std::string& bytes) { Publish(app_ + "/" + relative, bytes); }
@@ -256,8 +259,8 @@ TEST_F(LiveInstall, TheClientDownloadsTwoChangedFilesAndTheLauncherAppliesThem) 
   std::string installedManifest = Read(app_ + "/FileInfo.xml");
 
   RunClientUntilUpdateIsPending();
-  EXPECT_EQ(Read(app_ + "/temp/Quintara.exe"), Read(CLIENT_DOUBLE_FILE));
-  EXPECT_EQ(Read(app_ + "/temp/ieClient/Webhostor.ocx"), Read(WEBHOSTOR_FILE));
+  EXPECT_TRUE(SameBytes(app_ + "/temp/Quintara.exe", CLIENT_DOUBLE_FILE));
+  EXPECT_TRUE(SameBytes(app_ + "/temp/ieClient/Webhostor.ocx", WEBHOSTOR_FILE));
   EXPECT_TRUE(Exists(app_ + "/temp/ieClient/Webhostor.ocx.sig"));
   EXPECT_FALSE(Exists(app_ + "/temp/ieClient/Quadmark.ocx"));  // unchanged, not downloaded
   EXPECT_EQ(Read(app_ + "/temp/FileInfo.xml"), Read(update_ + "/FileInfo.xml"));
@@ -266,12 +269,12 @@ TEST_F(LiveInstall, TheClientDownloadsTwoChangedFilesAndTheLauncherAppliesThem) 
   EXPECT_EQ(RunLauncher(), 0) << Read(root_ + "/launcher.txt");
   EXPECT_EQ(Read(app_ + "/FileInfo.xml"), Read(update_ + "/FileInfo.xml"));
   EXPECT_EQ(Read(app_ + "/ieClient/FileInfo.xml"), installedManifest);
-  EXPECT_EQ(Read(app_ + "/ieClient/Webhostor.ocx"), Read(WEBHOSTOR_FILE));
+  EXPECT_TRUE(SameBytes(app_ + "/ieClient/Webhostor.ocx", WEBHOSTOR_FILE));
   EXPECT_FALSE(Exists(app_ + "/temp"));
   ExpectControlsRegistered();
   EXPECT_EQ(Read(root_ + "/win/system32/qnSetPrint.ini"), "[Print]\r\nMode=1\r\n");  // absent: copied
   EXPECT_EQ(Read(root_ + "/win/system32/qnSysInfo.ini"), "the operator's own");      // present: kept
-  EXPECT_EQ(Read(root_ + "/win/system32/Latticor.dll"), Read(LATTICOR_FILE));        // always replaced
+  EXPECT_TRUE(SameBytes(root_ + "/win/system32/Latticor.dll", LATTICOR_FILE));  // always replaced
   ASSERT_TRUE(ClientStarted());
   EXPECT_EQ(Read(app_ + "/started.txt"), "arguments=0 show=3\n");
   EXPECT_EQ(Read(root_ + "/boxes.txt"), "");
@@ -290,7 +293,7 @@ TEST_F(LiveInstall, AManifestEntryOutsideTheInstallFolderIsRefused) {
   EXPECT_FALSE(Exists(root_ + "/evil.exe"));
   EXPECT_FALSE(Exists(root_ + "/win/evil.exe"));
   EXPECT_FALSE(Exists(app_ + "/evil.exe"));
-  EXPECT_EQ(Read(app_ + "/ieClient/Webhostor.ocx"), Read(WEBHOSTOR_FILE));  // the rest is updated
+  EXPECT_TRUE(SameBytes(app_ + "/ieClient/Webhostor.ocx", WEBHOSTOR_FILE));  // the rest is updated
   EXPECT_TRUE(ClientStarted());
 }
 

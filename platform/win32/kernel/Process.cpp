@@ -1,6 +1,7 @@
 // Child processes: CreateProcessA, WinExec, waits on process handles, exit codes.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -51,6 +52,23 @@ std::string ExistingVariant(const std::string& posixPath) {
   if (IsFile(posixPath)) return posixPath;
   if (!HasExtension(posixPath) && IsFile(posixPath + ".exe")) return posixPath + ".exe";
   return {};
+}
+
+// Windows runs any file whose content is a program; files written through the layer (downloads,
+// copies) carry no execute bit, so a program image gets one when it is started.
+bool MakeRunnable(const std::string& path) {
+  if (access(path.c_str(), X_OK) == 0) return true;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char head[4] = {};
+  size_t n = std::fread(head, 1, sizeof(head), file);
+  std::fclose(file);
+  bool image = (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+  struct stat info;
+  if (!image || stat(path.c_str(), &info) != 0) return false;
+  mode_t mode = info.st_mode & 07777;
+  mode |= (mode & 0444) >> 2;  // execute wherever reading is allowed
+  return chmod(path.c_str(), mode) == 0 && access(path.c_str(), X_OK) == 0;
 }
 
 std::string ProgramFolder() {
@@ -198,7 +216,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  if (access(program.c_str(), X_OK) != 0) {
+  if (!winlayer::MakeRunnable(program)) {
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return FALSE;
   }

@@ -81,7 +81,6 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
   if (verb && *verb && std::strcmp(verb, "open") != 0) return code(SE_ERR_NOASSOC);
   std::string program = winlayer::FindProgram(file);
   if (program.empty()) return code(SE_ERR_FNF);
-  if (access(program.c_str(), X_OK) != 0) return code(SE_ERR_NOASSOC);
   std::string line = Quote(file);
   if (parameters && *parameters) line += std::string(" ") + parameters;
   STARTUPINFOA startup{};
@@ -91,7 +90,10 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
   PROCESS_INFORMATION info{};
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       directory && *directory ? directory : nullptr, &startup, &info)) {
-    return code(GetLastError() == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF);
+    DWORD error = GetLastError();
+    // A file that is no program has no association here.
+    if (error == ERROR_BAD_EXE_FORMAT) return code(SE_ERR_NOASSOC);
+    return code(error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF);
   }
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);

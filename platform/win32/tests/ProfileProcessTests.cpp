@@ -212,6 +212,18 @@ TEST_F(LayerFolders, WinExecFindsProgramsInTheSystemFolderAndReportsMissingOnes)
   EXPECT_EQ(WinExec("C:\\plain.txt", SW_HIDE), static_cast<UINT>(ERROR_BAD_FORMAT));
 }
 
+TEST_F(LayerFolders, AProgramWrittenWithoutItsExecuteBitStillStarts) {
+  // As a download or a copy leaves it: content of a program, no execute bit.
+  WriteText(root_ + "/fresh.exe", "#!/bin/sh\necho ran > \"" + root_ + "/fresh.txt\"\n");
+  chmod((root_ + "/fresh.exe").c_str(), 0644);
+  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "C:\\fresh.exe", "", "", SW_SHOW)), 32);
+  for (int i = 0; i < 500 && ReadText(root_ + "/fresh.txt").empty(); ++i) Sleep(10);
+  EXPECT_EQ(ReadText(root_ + "/fresh.txt"), "ran\n");
+  struct stat info;
+  ASSERT_EQ(stat((root_ + "/fresh.exe").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
 TEST_F(LayerFolders, ShellExecuteOpensProgramsOnly) {
   std::string script = Script("app.exe", "echo \"$#:$1:$WINLAYER_SHOW_COMMAND\" > \"" + root_ + "/app.txt\"");
   std::string file = winlayer::ToWindowsPath(script);
