@@ -8,7 +8,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libjpeg62-turbo-dev
   libsqlite3-dev sqlite3 libssl-dev uuid-dev
   openssl
-  libgtk-3-dev libx11-dev xvfb xauth xdotool imagemagick
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth xdotool imagemagick
   unixodbc-dev odbc-postgresql postgresql libxlsxwriter-dev
   libtiff-dev poppler-utils unrtf python3-openpyxl
 )

@@ -48,6 +48,21 @@ void RegisterBrowserClass() {
 
 }  // namespace
 
+namespace {
+std::mutex g_viewFactoryLock;
+PageViewFactory g_viewFactory;
+}  // namespace
+
+void SetPageViewFactory(PageViewFactory factory) {
+  std::lock_guard<std::mutex> guard(g_viewFactoryLock);
+  g_viewFactory = std::move(factory);
+}
+
+PageViewFactory CurrentPageViewFactory() {
+  std::lock_guard<std::mutex> guard(g_viewFactoryLock);
+  return g_viewFactory;
+}
+
 BrowserControl::BrowserControl(CDHtmlDialog* host) : m_host(host) { m_worker = std::thread([this] { Work(); }); }
 
 BrowserControl::~BrowserControl() {
@@ -75,11 +90,15 @@ bool BrowserControl::CreateIn(HWND parent) {
     m_window = window;
   }
   SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  if (PageViewFactory factory = CurrentPageViewFactory()) {
+    m_view = factory(m_window, [this](const std::string& url) { Navigate(url); });
+  }
   return true;
 }
 
 void BrowserControl::Detach() {
   m_host = nullptr;
+  m_view.reset();
   Stop();
   if (m_window && IsWindow(m_window)) {
     SetWindowLongPtrA(m_window, GWLP_USERDATA, 0);
@@ -149,6 +168,7 @@ void BrowserControl::OnLoaded(WPARAM sequence, LoadedPage* loaded) {
   m_state.status = page->status;
   ++m_state.documents;
   InvalidateRect(m_window, nullptr, TRUE);
+  if (m_view) m_view->Show(page->url, page->html, CookieHeaderFor(page->url));
   AddRef();
   CDHtmlDialog* host = m_host;
   host->OnNavigateComplete(static_cast<IDispatch*>(this), page->url.c_str());

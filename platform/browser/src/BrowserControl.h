@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,7 +61,10 @@ class BrowserControl : public IWebBrowser2 {
   bool m_hasJob = false;
   bool m_stopping = false;
   std::thread m_worker;
+  std::unique_ptr<PageView> m_view;  // the page on a screen, when a display shows it
 };
+
+PageViewFactory CurrentPageViewFactory();
 
 // The control behind a page dialog's window or its browser window, or null.
 BrowserControl* ControlOf(HWND pageWindow);

@@ -19,7 +19,9 @@ namespace {
 struct ScreenWindow {
   HWND hwnd = nullptr;
   GtkWidget* window = nullptr;
+  GtkWidget* fixed = nullptr;  // holds the drawing area and the native views over child windows
   GtkWidget* area = nullptr;
+  std::map<HWND, GtkWidget*> views;
   GtkIMContext* im = nullptr;
   bool syncing = false;  // true while the layer itself moves or resizes the GTK window
 };
@@ -66,7 +68,9 @@ class GtkDisplay : public DisplayBackend {
     gtk_widget_set_can_focus(screen->area, TRUE);
     gtk_widget_add_events(screen->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                             GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
-    gtk_container_add(GTK_CONTAINER(screen->window), screen->area);
+    screen->fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(screen->window), screen->fixed);
+    gtk_fixed_put(GTK_FIXED(screen->fixed), screen->area, 0, 0);
     screen->im = gtk_im_multicontext_new();
     g_signal_connect(screen->im, "commit", G_CALLBACK(OnCommit), screen.get());
     g_signal_connect(screen->area, "draw", G_CALLBACK(OnDraw), screen.get());
@@ -88,6 +92,7 @@ class GtkDisplay : public DisplayBackend {
     if (it == windows_.end()) return;
     std::unique_ptr<ScreenWindow> screen = std::move(it->second);
     windows_.erase(it);
+    screen->views.clear();  // destroyed with the window
     g_signal_handlers_disconnect_by_data(screen->window, screen.get());
     g_signal_handlers_disconnect_by_data(screen->area, screen.get());
     g_signal_handlers_disconnect_by_data(screen->im, screen.get());
@@ -119,6 +124,28 @@ class GtkDisplay : public DisplayBackend {
     gtk_window_resize(GTK_WINDOW(screen->window), std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
     gtk_window_move(GTK_WINDOW(screen->window), r.left, r.top);
     screen->syncing = false;
+    PlaceViews(*screen);
+  }
+
+  bool AttachNativeView(HWND child, void* widget) override {
+    ScreenWindow* screen = Find(GetAncestor(child, GA_ROOT));
+    if (!screen || !widget) return false;
+    DetachNativeView(child);
+    GtkWidget* view = GTK_WIDGET(widget);
+    screen->views[child] = view;
+    gtk_fixed_put(GTK_FIXED(screen->fixed), view, 0, 0);
+    PlaceViews(*screen);
+    return true;
+  }
+
+  void DetachNativeView(HWND child) override {
+    for (auto& entry : windows_) {
+      auto it = entry.second->views.find(child);
+      if (it == entry.second->views.end()) continue;
+      gtk_widget_destroy(it->second);
+      entry.second->views.erase(it);
+      return;
+    }
   }
 
   void WindowTextChanged(HWND hwnd) override {
@@ -128,7 +155,10 @@ class GtkDisplay : public DisplayBackend {
   }
 
   void Invalidated(HWND topLevel) override {
-    if (ScreenWindow* screen = Find(topLevel)) gtk_widget_queue_draw(screen->area);
+    if (ScreenWindow* screen = Find(topLevel)) {
+      PlaceViews(*screen);
+      gtk_widget_queue_draw(screen->area);
+    }
   }
 
   void PumpEvents(int timeoutMs) override {
@@ -173,6 +203,30 @@ class GtkDisplay : public DisplayBackend {
   }
 
  private:
+  // Native views follow their child windows; a view whose window is gone goes with it.
+  static void PlaceViews(ScreenWindow& screen) {
+    for (auto it = screen.views.begin(); it != screen.views.end();) {
+      HWND child = it->first;
+      GtkWidget* view = it->second;
+      if (!IsWindow(child)) {
+        gtk_widget_destroy(view);
+        it = screen.views.erase(it);
+        continue;
+      }
+      RECT r;
+      GetClientRect(child, &r);
+      MapWindowPoints(child, screen.hwnd, reinterpret_cast<POINT*>(&r), 2);
+      if (IsWindowVisible(child) && r.right > r.left && r.bottom > r.top) {
+        gtk_fixed_move(GTK_FIXED(screen.fixed), view, r.left, r.top);
+        gtk_widget_set_size_request(view, r.right - r.left, r.bottom - r.top);
+        gtk_widget_show(view);
+      } else {
+        gtk_widget_hide(view);
+      }
+      ++it;
+    }
+  }
+
   ScreenWindow* Find(HWND hwnd) {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : it->second.get();

@@ -2,7 +2,9 @@
 // page window and to act on a page as an operator would.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,19 @@ bool FireElementEvent(HWND pageWindow, const std::string& elementId, long dispid
 
 // HTML resources of the program, shown by dialogs built with an HTML resource id.
 void RegisterHtmlResource(unsigned id, const std::string& html);
+
+// A page shown on a screen by the display's web view. The stand-in still loads every page itself
+// and keeps its text; the view shows that text, and whatever the page asks to go to next comes
+// back through wantNavigate, so it passes the same before-navigate path as a headless click.
+class PageView {
+ public:
+  virtual ~PageView() = default;
+  virtual void Show(const std::string& url, const std::string& html, const std::string& cookieHeader) = 0;
+};
+using WantNavigate = std::function<void(const std::string& url)>;
+using PageViewFactory = std::function<std::unique_ptr<PageView>(HWND browserWindow, WantNavigate wantNavigate)>;
+// Installed by the display backend when it can show pages; headless there is none.
+void SetPageViewFactory(PageViewFactory factory);
 
 }  // namespace browser
 }  // namespace winlayer

@@ -24,6 +24,10 @@ class DisplayBackend {
   virtual int ShowMessageBox(const MessageBoxCall& call) = 0;
   // True on the thread whose windows the backend shows.
   virtual bool IsDisplayThread() const = 0;
+  // Shows a native view of the toolkit (a widget) over a child window's rectangle, following its
+  // position, size and visibility until it is detached or the window goes.
+  virtual bool AttachNativeView(HWND child, void* widget) = 0;
+  virtual void DetachNativeView(HWND child) = 0;
 };
 
 // Installs the backend (not owned; nullptr removes it) and marks the display present.
