@@ -32,36 +32,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(b, e - b + 1);
 }
 
-bool IsElement(xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-std::string PropertyOf(xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-  if (!value) return {};
-  std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return text;
-}
-
-std::string ContentOf(xmlNode* node) {
-  xmlChar* value = xmlNodeGetContent(node);
-  if (!value) return {};
-  std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return text;
-}
-
-Attributes AttributesOf(xmlNode* node) {
-  Attributes attributes;
-  for (xmlAttr* a = node->properties; a; a = a->next) {
-    xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
-    attributes.emplace_back(reinterpret_cast<const char*>(a->name), value ? reinterpret_cast<const char*>(value) : "");
-    if (value) xmlFree(value);
-  }
-  return attributes;
-}
-
 // Names of a cell element that set the cell's own properties; all others are named attributes.
 bool IsCellProperty(const std::string& name) {
   static const char* const kNames[] = {"row", "col", "colour", "color", "caption", "text", "data", "style"};
@@ -285,17 +255,113 @@ long GridModel::ItemFromPoint(long x, long y) const {
   return -1;
 }
 
+namespace {
+
+// One element of a document as the streaming parser hands it over.
+struct Element {
+  Attributes attributes;
+  std::string text;
+};
+
+struct Section {
+  std::string name;
+  Element self;
+  std::vector<Element> children;  // the elements directly inside the section
+};
+
+struct ParseState {
+  int depth = 0;
+  bool rootSeen = false;
+  bool badRoot = false;
+  std::vector<Section> sections;
+};
+
+void OnStart(void* context, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
+             int attributeCount, int, const xmlChar** attributes) {
+  auto* state = static_cast<ParseState*>(context);
+  int depth = state->depth++;
+  if (depth == 0) {
+    state->rootSeen = true;
+    state->badRoot = std::strcmp(reinterpret_cast<const char*>(localName), "gridoc") != 0;
+    return;
+  }
+  if (depth > 2 || state->badRoot) return;
+  Element element;
+  element.attributes.reserve(static_cast<size_t>(attributeCount));
+  for (int i = 0; i < attributeCount; ++i) {
+    const xmlChar* const* a = attributes + 5 * i;
+    element.attributes.emplace_back(reinterpret_cast<const char*>(a[0]),
+                                    std::string(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3])));
+  }
+  if (depth == 1) {
+    state->sections.push_back(Section{reinterpret_cast<const char*>(localName), std::move(element), {}});
+  } else if (!state->sections.empty()) {
+    if (state->sections.back().name == "cells" ? std::strcmp(reinterpret_cast<const char*>(localName), "cell") == 0
+                                               : std::strcmp(reinterpret_cast<const char*>(localName), "item") == 0) {
+      state->sections.back().children.push_back(std::move(element));
+    }
+  }
+}
+
+void OnEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { --static_cast<ParseState*>(context)->depth; }
+
+void OnCharacters(void* context, const xmlChar* text, int length) {
+  auto* state = static_cast<ParseState*>(context);
+  if (state->sections.empty() || state->badRoot) return;
+  Section& section = state->sections.back();
+  if (state->depth == 2) section.self.text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  if (state->depth == 3 && !section.children.empty())
+    section.children.back().text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+}
+
+// Parses the whole text before anything is applied, so a document that breaks off half-way
+// changes nothing. No network, no DTD loading, no entity expansion.
+bool ParseSections(const std::string& text, ParseState* state, std::string* error) {
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  handler.initialized = XML_SAX2_MAGIC;
+  handler.startElementNs = &OnStart;
+  handler.endElementNs = &OnEnd;
+  handler.characters = &OnCharacters;
+  xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(&handler, state, nullptr, 0, "document.xml");
+  if (!parser) {
+    *error = "no parser";
+    return false;
+  }
+  // Entities are replaced only so that "&amp;" reads as "&": with no declaration callbacks, the
+  // predefined entities are the only ones there are.
+  xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlParseChunk(parser, text.data(), static_cast<int>(text.size()), 1);
+  bool wellFormed = parser->wellFormed != 0;
+  // A document type declaration makes the parser keep a document of its own.
+  if (parser->myDoc) xmlFreeDoc(parser->myDoc);
+  parser->myDoc = nullptr;
+  xmlFreeParserCtxt(parser);
+  if (!wellFormed || !state->rootSeen) {
+    *error = "not well-formed";
+    return false;
+  }
+  if (state->badRoot) {
+    *error = "the root element is not gridoc";
+    return false;
+  }
+  return true;
+}
+
+const std::string& Value(const Element& element, const char* name) {
+  static const std::string kEmpty;
+  const std::string* value = FindAttribute(element.attributes, name);
+  return value ? *value : kEmpty;
+}
+
+}  // namespace
+
 bool GridModel::ApplyCells(void* opaque) {
-  xmlNode* section = static_cast<xmlNode*>(opaque);
-  for (xmlNode* node = section->children; node; node = node->next) {
-    if (!IsElement(node, "cell")) continue;
-    Cell* cell = CellAt(LeadingNumber(PropertyOf(node, "row"), 0), LeadingNumber(PropertyOf(node, "col"), 0));
+  const Section& section = *static_cast<const Section*>(opaque);
+  for (const Element& element : section.children) {
+    Cell* cell = CellAt(LeadingNumber(Value(element, "row"), 0), LeadingNumber(Value(element, "col"), 0));
     if (!cell) continue;  // cells outside the grid are left out, as a smaller grid cannot hold them
-    for (xmlAttr* a = node->properties; a; a = a->next) {
-      std::string name(reinterpret_cast<const char*>(a->name));
-      xmlChar* raw = xmlNodeListGetString(node->doc, a->children, 1);
-      std::string value(raw ? reinterpret_cast<const char*>(raw) : "");
-      if (raw) xmlFree(raw);
+    for (const auto& [name, value] : element.attributes) {
       if (!IsCellProperty(name)) {
         SetAttribute(cell->attributes, name, value);
       } else if (name == "colour" || name == "color") {
@@ -321,49 +387,37 @@ bool GridModel::LoadDocument(const std::string& text) {
     lastError_ = text.empty() ? "empty document" : "document too large";
     return false;
   }
-  // No network, no DTD loading, no entity expansion: documents come from the server.
-  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "document.xml", nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!doc) {
-    lastError_ = "not well-formed";
-    return false;
-  }
-  xmlNode* root = xmlDocGetRootElement(doc);
-  if (!root || !IsElement(root, "gridoc")) {
-    lastError_ = "the root element is not gridoc";
-    xmlFreeDoc(doc);
-    return false;
-  }
-  for (xmlNode* node = root->children; node; node = node->next) {
-    if (IsElement(node, "cells")) {
-      ApplyCells(node);
-    } else if (IsElement(node, "banner")) {
+  ParseState state;
+  if (!ParseSections(text, &state, &lastError_)) return false;
+  for (Section& section : state.sections) {
+    if (section.name == "cells") {
+      ApplyCells(&section);
+    } else if (section.name == "banner") {
       banner_.shown = true;
-      banner_.x = LeadingNumber(PropertyOf(node, "x"), 0);
-      banner_.y = LeadingNumber(PropertyOf(node, "y"), 2);
-      banner_.size = std::clamp(LeadingNumber(PropertyOf(node, "size"), 14), 6L, 72L);
-      banner_.text = Trimmed(ContentOf(node));
-    } else if (IsElement(node, "picture")) {
+      banner_.x = LeadingNumber(Value(section.self, "x"), 0);
+      banner_.y = LeadingNumber(Value(section.self, "y"), 2);
+      banner_.size = std::clamp(LeadingNumber(Value(section.self, "size"), 14), 6L, 72L);
+      banner_.text = Trimmed(section.self.text);
+    } else if (section.name == "picture") {
       picture_.shown = true;
-      picture_.width = std::clamp(LeadingNumber(PropertyOf(node, "width"), 0), 0L, 20000L);
-      picture_.height = std::clamp(LeadingNumber(PropertyOf(node, "height"), 0), 0L, 20000L);
-      picture_.source = PropertyOf(node, "src");
-    } else if (IsElement(node, "items") || IsElement(node, "insert")) {
-      if (IsElement(node, "items")) {
+      picture_.width = std::clamp(LeadingNumber(Value(section.self, "width"), 0), 0L, 20000L);
+      picture_.height = std::clamp(LeadingNumber(Value(section.self, "height"), 0), 0L, 20000L);
+      picture_.source = Value(section.self, "src");
+    } else if (section.name == "items" || section.name == "insert") {
+      if (section.name == "items") {
         items_.clear();
         ++itemGeneration_;
       }
-      for (xmlNode* child = node->children; child; child = child->next) {
-        if (!IsElement(child, "item") || items_.size() >= kMaxItems) continue;
+      for (Element& element : section.children) {
+        if (items_.size() >= kMaxItems) break;
         Item item;
-        item.attributes = AttributesOf(child);
-        std::string content = Trimmed(ContentOf(child));
+        item.attributes = std::move(element.attributes);
+        std::string content = Trimmed(element.text);
         if (!content.empty() && !FindAttribute(item.attributes, "text")) SetAttribute(item.attributes, "text", content);
         items_.push_back(std::move(item));
       }
     }
   }
-  xmlFreeDoc(doc);
   return true;
 }
 

@@ -99,7 +99,8 @@ TEST(GridModel, DocumentsThatAreNotTheControlsChangeNothing) {
   GridModel grid;
   ASSERT_TRUE(grid.Create(2, 2, ""));
   ASSERT_TRUE(grid.LoadDocument("<gridoc><items><item x='1' y='1' w='5' h='5' text='a'/></items></gridoc>"));
-  const char* rejected[] = {"", "not xml", "<gridoc><cells>", "<other><cells><cell row='1' col='1' caption='x'/></cells></other>",
+  const char* rejected[] = {"", "not xml", "<gridoc><cells>",
+                            "<gridoc><cells><cell row='1' col='1' caption='half'/><cell row='2' col='2' caption='way", "<other><cells><cell row='1' col='1' caption='x'/></cells></other>",
                             "<!DOCTYPE gridoc [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><gridoc><cells><cell row='1' col='1' caption='&e;'/></cells></gridoc>"};
   for (const char* text : rejected) {
     bool loaded = grid.LoadDocument(text);
