@@ -128,6 +128,31 @@ TEST_F(MainWindow, AfterLoginTheOperatorWorksInTreeTabsAndPages) {
   }());
   Snapshot("main-window-after-login.png");
 
+  // The layout: tree, toggle and tab area below the 43-pixel strip; folding the tree away moves
+  // the toggle to x = 8 and the tab area to x = 16. The rightmost link reaches past the edge.
+  CRect client, placed;
+  view->GetClientRect(&client);
+  auto placedOf = [&](CWnd& child) {
+    CRect r;
+    child.GetWindowRect(&r);
+    view->ScreenToClient(&r);
+    return r;
+  };
+  EXPECT_EQ(CRect(6, 47, 150, client.bottom - 40), placedOf(view->m_tree));
+  EXPECT_EQ(152, placedOf(view->m_toggle).left);
+  EXPECT_EQ(160, view->m_tabs.Area().left);
+  EXPECT_EQ(CRect(0, 0, client.right, 43), placedOf(view->m_topBar));
+  CRect exitLink;
+  view->m_topBar.m_exitLink.GetWindowRect(&exitLink);
+  view->m_topBar.ScreenToClient(&exitLink);
+  EXPECT_EQ(CRect(client.right - 37, 15, client.right + 13, 35), exitLink);
+  view->ToggleTreePanel();
+  EXPECT_EQ(8, placedOf(view->m_toggle).left);
+  EXPECT_EQ(16, view->m_tabs.Area().left);
+  EXPECT_EQ(0, placedOf(view->m_tree).Width());
+  view->ToggleTreePanel();
+  EXPECT_EQ(160, view->m_tabs.Area().left);
+
   // A server page from the tree opens a tab named by its full address, fetched with the session.
   OpenFromTree(view, "订单查询");
   ASSERT_EQ(2u, view->m_tabs.PageCount());
