@@ -144,7 +144,7 @@ void BrowserControl::Work() {
       sequence = m_sequence;
       m_hasJob = false;
     }
-    auto* page = new LoadedPage(LoadPage(url));
+    auto* page = new LoadedPage(LoadPage(url, &m_stopping));
     HWND window = nullptr;
     {
       std::lock_guard<std::mutex> guard(m_lock);

@@ -2,6 +2,7 @@
 // loads pages on a worker thread and reports them back to the dialog on its own thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -59,7 +60,7 @@ class BrowserControl : public IWebBrowser2 {
   std::string m_pendingUrl;
   WPARAM m_sequence = 0;  // of the newest load; older results are dropped
   bool m_hasJob = false;
-  bool m_stopping = false;
+  std::atomic_bool m_stopping{false};
   std::thread m_worker;
   std::unique_ptr<PageView> m_view;  // the page on a screen, when a display shows it
 };

@@ -1,6 +1,7 @@
 // Inside the browser stand-in: the cookie store and the page loader.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct LoadedPage {
 // Reads a page: http(s) with libcurl and the stored cookies (cookies the reply sets are
 // stored), file: URLs and Windows paths from the disk, about:blank and registered "res://N"
 // resources from memory. Anything else reads as nothing (status 0).
-LoadedPage LoadPage(const std::string& url);
+// A transfer under way ends early once *stop is set.
+LoadedPage LoadPage(const std::string& url, const std::atomic_bool* stop = nullptr);
 
 // What a document holds for the stand-in's purposes.
 std::string TitleOf(const std::string& html);

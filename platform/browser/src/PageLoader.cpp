@@ -33,6 +33,7 @@ std::map<unsigned, std::string>& HtmlResources() {
 }
 
 struct Transfer {
+  const std::atomic_bool* stop = nullptr;
   std::string url;
   std::string body;
   bool tooLarge = false;
@@ -61,12 +62,20 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-LoadedPage LoadOverHttp(const std::string& url) {
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  return transfer->stop && transfer->stop->load() ? 1 : 0;
+}
+
+LoadedPage LoadOverHttp(const std::string& url, const std::atomic_bool* stop) {
+  static std::once_flag curlReady;
+  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_ALL); });
   LoadedPage page;
   page.url = url;
   CURL* curl = curl_easy_init();
   if (!curl) return page;
   Transfer transfer;
+  transfer.stop = stop;
   transfer.url = url;
   std::string cookies = CookieHeaderFor(url);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -83,6 +92,10 @@ LoadedPage LoadOverHttp(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  // A closing page window must not wait for a slow server.
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   if (curl_easy_perform(curl) == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -153,8 +166,8 @@ void RegisterHtmlResource(unsigned id, const std::string& html) {
   HtmlResources()[id] = html;
 }
 
-LoadedPage LoadPage(const std::string& url) {
-  if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return LoadOverHttp(url);
+LoadedPage LoadPage(const std::string& url, const std::atomic_bool* stop) {
+  if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return LoadOverHttp(url, stop);
   if (StartsWithNoCase(url, "about:")) return LoadedPage{url, std::string(), 200};
   if (StartsWithNoCase(url, "res://")) {
     std::lock_guard<std::mutex> guard(ResourceMutex());

@@ -3,6 +3,7 @@
 // from files, and document-complete comes for the top-level document.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -165,6 +166,18 @@ TEST_F(BrowserTest, LocalPagesAndUnreachableServersStillCompleteTheDocument) {
   winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
   EXPECT_EQ(0, state.status);
   EXPECT_TRUE(state.html.empty());
+}
+
+TEST_F(BrowserTest, ClosingAPageDoesNotWaitForASlowServer) {
+  loopback::CannedReply stalled;
+  stalled.mode = loopback::ReplyMode::Stall;
+  server_.SetReply("/shop/slow.do", stalled);
+  dialog_.Navigate(server_.Url("/shop/slow.do").c_str());
+  ASSERT_TRUE(server_.WaitForRequests(1, 5000));
+  auto start = std::chrono::steady_clock::now();
+  dialog_.DestroyWindow();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  server_.ReleaseStalled();
 }
 
 TEST(BrowserCookies, ValuesThatWouldBreakTheHeaderAreRefused) {
