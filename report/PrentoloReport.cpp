@@ -5,6 +5,7 @@
 
 #include "BstrText.h"
 #include "PrentoloImpl.h"
+#include "UploadStatements.h"
 #include "ReportTexts.h"
 #include "UnitMain.h"
 
@@ -304,11 +305,16 @@ HRESULT TPrentolo::UpLoadReportFile(BSTR TableName, BSTR WhereStr, BSTR FileAllP
     try {
       std::unique_ptr<vcl::TADOQuery> query(new vcl::TADOQuery(nullptr));
       query->SetConnection(FrmMain->Connection);
-      // The table, condition and lists are the host's SQL, placed as the host wrote them. The
-      // write of the file is the dataset's own statement: names as the database reported
-      // them, quoted, and every value bound.
-      const std::string select = "Select * From " + table + " Where " + where;
-      query->SQL.SetText(select);
+      // The host's table name, condition and lists never become SQL text: names are quoted as
+      // identifiers and values bound; a piece of another form is refused.
+      UploadStatements statements;
+      std::string refused;
+      auto quote = [&](const std::string& name) { return query->QuoteIdentifier(name); };
+      if (!BuildUploadStatements(quote, table, where, fieldList, valueList, statements, refused)) {
+        return SetCaption(std::string(texts::kUploadPieceRefused) + refused);
+      }
+      query->SQL.SetText(statements.select);
+      query->Params = statements.selectParams;
       query->Open();
       SetCaption(texts::kUploadSelected);
       int rows = query->RecordCount();
@@ -318,12 +324,14 @@ HRESULT TPrentolo::UpLoadReportFile(BSTR TableName, BSTR WhereStr, BSTR FileAllP
         return;
       }
       if (rows > 1) return SetCaption(texts::kSeveralRows);
-      if (fieldList.empty() || valueList.empty()) return SetCaption(texts::kListsMissing);
+      if (statements.insert.empty()) return SetCaption(texts::kListsMissing);
       query->Close();
-      query->SQL.SetText("Insert Into " + table + "(" + fieldList + ") Values (" + valueList + ")");
+      query->SQL.SetText(statements.insert);
+      query->Params = statements.insertParams;
       query->ExecSQL();
       query->Close();
-      query->SQL.SetText(select);
+      query->SQL.SetText(statements.select);
+      query->Params = statements.selectParams;
       query->Open();
       rows = query->RecordCount();
       // The new row may not match the condition, or may not be the only one that does.

@@ -41,6 +41,8 @@ inline constexpr const char kUploadFailed[] = "出错!";
 inline constexpr const char kListsMissing[] = "字段列表或值列表没有初始化";
 // No row was found to load the file into or to save it from.
 inline constexpr const char kRowNotFound[] = "没有找到记录！";
+// A table name, condition or list that is not of the accepted form (see UploadStatements.h).
+inline constexpr const char kUploadPieceRefused[] = "上传参数格式不支持：";
 // The named field is not one that holds a file (a number column); the name follows.
 inline constexpr const char kNotAFileField[] = "字段不能存放文件：";
 

@@ -108,7 +108,7 @@ TEST_F(TemplateTable, EveryOutcomeOfAnUploadHasItsOwnText) {
     std::string caption;
     const char* rows;  // rows of plain afterwards
   } cases[] = {
-      {"several rows", "1 = 1", "body", "name", "'x'", "多与一条记录", "2"},
+      {"several rows", "name = 'a'", "body", "name", "'x'", "多与一条记录", "2"},
       {"no lists", "name = 'none'", "body", "name", "", "字段列表或值列表没有初始化", "2"},
       {"no field list", "name = 'none'", "body", "", "'none'", "字段列表或值列表没有初始化", "2"},
       // The new row does not meet the condition: no row to load into, and that is said.
@@ -118,20 +118,28 @@ TEST_F(TemplateTable, EveryOutcomeOfAnUploadHasItsOwnText) {
       {"failed existing row", "name = 'bad field'", "nosuch", "", "", "出错!", "4"},
       // The field name is looked up, never placed into a statement.
       {"field as SQL", "name = 'bad field'", "body = null --", "", "", "出错!", "4"},
-      {"bad SQL", "nosuchcolumn = 1", "body", "", "", "no such column: nosuchcolumn", "4"},
+      // The condition and the lists are taken apart into names and values, never pasted into SQL.
+      {"condition as SQL", "name = 'x' or 1 = 1", "body", "", "", "上传参数格式不支持：name = 'x' or 1 = 1", "4"},
+      {"list as SQL", "name = 'new'", "body", "name", "'new'); drop table plain; --", "上传参数格式不支持：", "4"},
+      {"quote inside a value", "name = 'it''s'", "body", "name", "'it''s'", "完毕！", "5"},
   };
-  Run("insert into plain(name) values('a'), ('b')");
+  Run("insert into plain(name) values('a'), ('a')");
   for (const auto& c : cases) {
     EXPECT_EQ(Upload("plain", c.where, template_, c.field, c.fields, c.values).substr(0, c.caption.size()), c.caption)
         << c.what;
     EXPECT_EQ(Scalar("select count(*) from plain"), c.rows) << c.what;
   }
-  EXPECT_EQ(Scalar("select count(*) from plain where body is not null"), "0") << "no failed upload wrote anything";
+  EXPECT_EQ(Scalar("select count(*) from plain where body is not null"), "1") << "only the good upload wrote";
+  EXPECT_EQ(Scalar("select name from plain where body is not null"), "it's");
+  // A table name is quoted as one identifier: no second statement runs.
+  std::string caption = Upload("plain where 1 = 1; drop table plain; --", "name = 'a'", template_, "body");
+  EXPECT_NE(caption, "选择");
+  EXPECT_EQ(Scalar("select count(*) from plain"), "5") << "the table is still there";
 
   // Two rows that only the blob could tell apart cannot be written one at a time.
   EXPECT_EQ(Upload("\"报表 模板\"", "name = '重复' and kind = 'a'", template_, "模板 内容"), "选择");
   Run("update \"报表 模板\" set kind = 'a' where name = '重复'");
-  EXPECT_EQ(Upload("\"报表 模板\"", "name = '重复' and \"模板 内容\" is null", template_, "模板 内容"), "出错!");
+  EXPECT_EQ(Upload("\"报表 模板\"", "name = '重复' and \"模板 内容\" = NULL", template_, "模板 内容"), "出错!");
   EXPECT_EQ(Scalar("select count(*) from \"报表 模板\" where name = '重复' and \"模板 内容\" is null"), "1");
 }
 

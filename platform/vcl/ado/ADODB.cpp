@@ -146,13 +146,15 @@ void TCustomADODataSet::WriteRow(const std::vector<std::pair<int, ado::Value>>& 
 int TADOQuery::ExecSQL() {
   ado::Connection& connection = OpenConnection();
   long long changed = 0;
-  connection.Execute(SQL.Text(), {}, CommandTimeout, &changed);
+  connection.Execute(SQL.Text(), Params, CommandTimeout, &changed);
   return static_cast<int>(changed);
 }
 
+std::string TADOQuery::QuoteIdentifier(const std::string& name) { return OpenConnection().QuoteIdentifier(name); }
+
 std::shared_ptr<ado::Recordset> TADOQuery::OpenCursor() {
   ado::Connection& connection = OpenConnection();
-  auto rows = connection.Execute(SQL.Text(), {}, CommandTimeout);
+  auto rows = connection.Execute(SQL.Text(), Params, CommandTimeout);
   if (!rows) throw ENoResultSet(kNoResultSet);
   auto recordset = std::make_shared<ado::Recordset>();
   recordset->Assign(std::move(*rows));

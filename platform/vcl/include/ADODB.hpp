@@ -71,8 +71,12 @@ class TADOQuery : public TCustomADODataSet {
  public:
   explicit TADOQuery(TComponent* owner) : TCustomADODataSet(owner) {}
   TStringList SQL;
+  // Values for the statement's ? markers, bound in order.
+  std::vector<ado::Value> Params;
   // Runs a statement that returns no rows; returns the number of rows it changed.
   int ExecSQL();
+  // A name quoted as an identifier the way the connected database writes one.
+  std::string QuoteIdentifier(const std::string& name);
 
  protected:
   std::shared_ptr<ado::Recordset> OpenCursor() override;
