@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -6,6 +5,7 @@
 #include <vector>
 
 #include "ole2.h"
+#include "winlayer/ComObject.h"
 
 namespace {
 
@@ -30,25 +30,12 @@ Registry& TheRegistry() {
 }
 
 // The class object handed out for a built-in class.
-class BuiltinClassFactory final : public IClassFactory {
+class BuiltinClassFactory final : public winlayer::RefCountedObject<IClassFactory> {
  public:
   explicit BuiltinClassFactory(winlayer::BuiltinCreateFunction create) : create_(create) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *ppvObject = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryAmong(riid, ppvObject, IID_IClassFactory);
   }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override {
     if (!ppvObject) return E_POINTER;
@@ -59,7 +46,6 @@ class BuiltinClassFactory final : public IClassFactory {
 
  private:
   winlayer::BuiltinCreateFunction create_;
-  std::atomic<ULONG> refs_{1};
 };
 
 winlayer::BuiltinCreateFunction FindBuiltin(REFCLSID clsid) {

@@ -1,11 +1,11 @@
 #include "winlayer/DispatchTable.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "WinNls.h"
+#include "winlayer/ComObject.h"
 
 namespace winlayer {
 namespace {
@@ -202,25 +202,12 @@ HRESULT InvokeDispatchMethod(IDispatch* sink, DISPID dispid, std::vector<VARIANT
 
 namespace {
 
-class TableTypeInfo final : public ITypeInfo {
+class TableTypeInfo final : public RefCountedObject<ITypeInfo> {
  public:
   explicit TableTypeInfo(const DispInterfaceInfo& info) : info_(info) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ITypeInfo) {
-      *object = static_cast<ITypeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryAmong(riid, object, IID_ITypeInfo);
   }
 
   HRESULT STDMETHODCALLTYPE GetTypeAttr(TYPEATTR** attr) override {
@@ -348,7 +335,6 @@ class TableTypeInfo final : public ITypeInfo {
  private:
   static constexpr HRESULT TYPE_E_ELEMENTNOTFOUND_CODE = static_cast<HRESULT>(0x8002802BL);
   const DispInterfaceInfo& info_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

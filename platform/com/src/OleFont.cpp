@@ -1,8 +1,8 @@
-#include <atomic>
 #include <memory>
 #include <new>
 
 #include "winlayer/OleFontObject.h"
+#include "winlayer/ComObject.h"
 
 namespace winlayer {
 namespace {
@@ -100,25 +100,12 @@ bool IsFontProperty(DISPID dispid) {
   return false;
 }
 
-class OleFont final : public IFontDisp {
+class OleFont final : public RefCountedObject<IFontDisp> {
  public:
   OleFont(OleFontGetter get, OleFontSetter set) : get_(std::move(get)), set_(std::move(set)) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IFontDisp) {
-      *object = static_cast<IFontDisp*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryAmong(riid, object, IID_IDispatch, IID_IFontDisp);
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     if (!count) return E_POINTER;
@@ -161,7 +148,6 @@ class OleFont final : public IFontDisp {
  private:
   OleFontGetter get_;
   OleFontSetter set_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

@@ -51,28 +51,13 @@ class AttributeNode final : public NodeBase<IXMLDOMAttribute> {
 };
 
 // A snapshot of a node's children: nothing in the stand-in changes a tree after loading.
-class ChildList final : public IXMLDOMNodeList {
+class ChildList final : public winlayer::RefCountedObject<IXMLDOMNodeList> {
  public:
   ChildList(Tree* tree, std::vector<xmlNodePtr> nodes) : tree_(tree), nodes_(std::move(nodes)) { tree_->AddRef(); }
-  ChildList(const ChildList&) = delete;
-  ChildList& operator=(const ChildList&) = delete;
   ~ChildList() { tree_->Release(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IXMLDOMNodeList) {
-      *ppvObject = static_cast<IXMLDOMNodeList*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryAmong(riid, ppvObject, IID_IXMLDOMNodeList);
   }
   HRESULT STDMETHODCALLTYPE get_item(LONG index, IXMLDOMNode** listItem) override {
     if (!listItem) return E_INVALIDARG;
@@ -89,31 +74,15 @@ class ChildList final : public IXMLDOMNodeList {
  private:
   Tree* tree_;
   std::vector<xmlNodePtr> nodes_;
-  std::atomic<ULONG> refs_{1};
 };
 
-class AttributeMap final : public IXMLDOMNamedNodeMap {
+class AttributeMap final : public winlayer::RefCountedObject<IXMLDOMNamedNodeMap> {
  public:
   AttributeMap(Tree* tree, xmlNodePtr element) : tree_(tree), element_(element) { tree_->AddRef(); }
-  AttributeMap(const AttributeMap&) = delete;
-  AttributeMap& operator=(const AttributeMap&) = delete;
   ~AttributeMap() { tree_->Release(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IXMLDOMNamedNodeMap) {
-      *ppvObject = static_cast<IXMLDOMNamedNodeMap*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryAmong(riid, ppvObject, IID_IXMLDOMNamedNodeMap);
   }
   // By qualified name, as written in the text.
   HRESULT STDMETHODCALLTYPE getNamedItem(BSTR name, IXMLDOMNode** namedItem) override {
@@ -130,7 +99,6 @@ class AttributeMap final : public IXMLDOMNamedNodeMap {
  private:
   Tree* tree_;
   xmlNodePtr element_;
-  std::atomic<ULONG> refs_{1};
 };
 
 template <typename Node>

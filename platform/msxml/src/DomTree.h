@@ -7,6 +7,7 @@
 #include <string>
 
 #include "msxml2.h"
+#include "winlayer/ComObject.h"
 
 namespace msxml {
 
@@ -48,30 +49,15 @@ HRESULT WrapNode(Tree* tree, xmlNodePtr node, IXMLDOMNode** out);
 
 // The IXMLDOMNode members, shared by every node class and the document.
 template <typename Interface>
-class NodeBase : public Interface {
+class NodeBase : public winlayer::RefCountedObject<Interface> {
  public:
   NodeBase(Tree* tree, xmlNodePtr node, REFIID ownIid) : tree_(tree), node_(node), ownIid_(ownIid) {
     tree_->AddRef();
   }
-  NodeBase(const NodeBase&) = delete;
-  NodeBase& operator=(const NodeBase&) = delete;
-  virtual ~NodeBase() { tree_->Release(); }
+  ~NodeBase() override { tree_->Release(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IXMLDOMNode || riid == ownIid_) {
-      *ppvObject = static_cast<Interface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return this->QueryAmong(riid, ppvObject, IID_IXMLDOMNode, ownIid_);
   }
 
   HRESULT STDMETHODCALLTYPE get_nodeName(BSTR* name) override { return ReturnText(NodeName(node_), name); }
@@ -90,7 +76,6 @@ class NodeBase : public Interface {
 
  private:
   const IID& ownIid_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // The child list and attribute map objects.
