@@ -26,4 +26,8 @@ std::vector<TextCell> LayoutTextGrid(const std::vector<TPreparedPage>& pages, st
 
 std::string PagePath(const std::string& fileName, size_t pageIndex);
 
+// Text for XML and HTML, in element content and in attribute values alike: line ends and tabs
+// become character references, which readers keep as they are.
+std::string XmlEscape(const std::string& text);
+
 }  // namespace vcl

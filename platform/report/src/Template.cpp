@@ -8,6 +8,7 @@
 
 #include "PathMap.h"
 #include "ReportEngine.hpp"
+#include "Render.h"
 
 namespace vcl {
 namespace {
@@ -74,7 +75,9 @@ std::string Format(double value) {
   return buffer;
 }
 
-std::string Escape(const std::string& text) {
+}  // namespace
+
+std::string XmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
@@ -82,11 +85,16 @@ std::string Escape(const std::string& text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\t': out += "&#9;"; break;
       default: out += c;
     }
   }
   return out;
 }
+
+namespace {
 
 std::string ColourText(unsigned colour) {
   char buffer[8];
@@ -165,23 +173,23 @@ std::string TReport::SaveToText() const {
     out << "  <page width=\"" << Format(page.width) << "\" height=\"" << Format(page.height) << "\" margin=\""
         << Format(page.margin) << "\">\n";
     for (const auto& band : page.bands) {
-      out << "    <band kind=\"" << Escape(band.kind) << "\" height=\"" << Format(band.height) << "\"";
-      if (!band.dataset.empty()) out << " dataset=\"" << Escape(band.dataset) << "\"";
+      out << "    <band kind=\"" << XmlEscape(band.kind) << "\" height=\"" << Format(band.height) << "\"";
+      if (!band.dataset.empty()) out << " dataset=\"" << XmlEscape(band.dataset) << "\"";
       out << ">\n";
       for (const auto& o : band.objects) {
         static const char* const kNames[] = {"text", "line", "rect", "picture"};
         out << "      <" << kNames[o.kind] << " left=\"" << Format(o.left) << "\" top=\"" << Format(o.top)
             << "\" width=\"" << Format(o.width) << "\" height=\"" << Format(o.height) << "\"";
         if (o.kind == TReportObject::Text) {
-          out << " font=\"" << Escape(o.font) << "\" size=\"" << Format(o.size) << "\" align=\"" << o.align << "\"";
+          out << " font=\"" << XmlEscape(o.font) << "\" size=\"" << Format(o.size) << "\" align=\"" << o.align << "\"";
           if (o.bold) out << " bold=\"1\"";
           if (o.frame) out << " frame=\"1\"";
           if (o.color) out << " color=\"" << ColourText(o.color) << "\"";
-          out << ">" << Escape(o.text) << "</text>\n";
+          out << ">" << XmlEscape(o.text) << "</text>\n";
           continue;
         }
         if (o.fill != 0xFFFFFFFF) out << " fill=\"" << ColourText(o.fill) << "\"";
-        if (!o.file.empty()) out << " file=\"" << Escape(o.file) << "\"";
+        if (!o.file.empty()) out << " file=\"" << XmlEscape(o.file) << "\"";
         out << " lineWidth=\"" << Format(o.lineWidth) << "\"/>\n";
       }
       out << "    </band>\n";

@@ -113,6 +113,22 @@ TEST_F(ReportEngine, TemplatesSurviveASaveAndLoad) {
   EXPECT_EQ(again.PreparedPages()[1].objects[1].text, report_.PreparedPages()[1].objects[1].text);
 }
 
+// XML readers turn a raw line end into "\n" and one in an attribute into a space.
+TEST_F(ReportEngine, LineEndsAndTabsSurviveASaveAndLoad) {
+  report_.LoadFromText(R"(<report><page width="100" height="60" margin="5">
+    <band kind="masterdata" height="10" dataset="数据集&#13;&#10;1">
+      <text left="0" top="0" width="40" height="6" font="宋体&#9;A">第一行&#13;&#10;第二行&#9;&lt;&amp;&gt;"</text>
+    </band></page></report>)");
+  const vcl::TReportBand& band = report_.Pages().at(0).bands.at(0);
+  ASSERT_EQ(band.objects.at(0).text, "第一行\r\n第二行\t<&>\"");
+  vcl::TReport again(nullptr);
+  again.LoadFromText(report_.SaveToText());
+  const vcl::TReportBand& reloaded = again.Pages().at(0).bands.at(0);
+  EXPECT_EQ(reloaded.dataset, band.dataset);
+  EXPECT_EQ(reloaded.objects.at(0).font, band.objects.at(0).font);
+  EXPECT_EQ(reloaded.objects.at(0).text, band.objects.at(0).text);
+}
+
 TEST_F(ReportEngine, EveryFilterWritesItsFormat) {
   report_.LoadFromFile(folder_ + "/t.xml");
   report_.PrepareReport();
