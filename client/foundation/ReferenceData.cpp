@@ -15,22 +15,6 @@ bool LoadReply(CMSXMLDoc& doc, std::string text, Prologue prologue, Wrap wrap) {
   return doc.LoadXML(text);
 }
 
-std::string AttributeOf(IXMLNode& node, const char* name) {
-  std::string value;
-  node.GetAttribute(name, &value);
-  return value;
-}
-
-template <class Visit>
-void ForEachChild(CMSXMLDoc& doc, const char* xpath, Visit visit) {
-  std::list<IXMLNode*> nodes;
-  doc.GetChildNodes(xpath, &nodes);
-  for (IXMLNode* node : nodes) {
-    visit(*node);
-    delete node;
-  }
-}
-
 void AppendPairs(CMSXMLDoc& doc, const char* xpath, const char* codeAttr, const char* nameAttr, PairList& list) {
   ForEachChild(doc, xpath, [&](IXMLNode& node) {
     list.emplace_back(AttributeOf(node, codeAttr), AttributeOf(node, nameAttr));

@@ -10,3 +10,9 @@ bool HasReplyPrologue(const std::string& text) {
 std::string StripReplyPrologue(const std::string& text) {
   return HasReplyPrologue(text) ? text.substr(kReplyPrologueLength) : text;
 }
+
+std::string AttributeOf(IXMLNode& node, const char* name) {
+  std::string value;
+  node.GetAttribute(name, &value);
+  return value;
+}

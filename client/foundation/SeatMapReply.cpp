@@ -5,31 +5,18 @@
 
 namespace {
 
-// Calls visit for every child node of xpath and deletes the node objects afterwards.
-template <class Visit>
-void ForEachChild(CMSXMLDoc& doc, const char* xpath, Visit visit) {
-  std::list<IXMLNode*> nodes;
-  doc.GetChildNodes(xpath, &nodes);
-  for (IXMLNode* node : nodes) {
-    visit(*node);
-    delete node;
-  }
-}
-
-std::string AttributeOf(IXMLNode& node, const char* name) {
-  std::string value;
-  node.GetAttribute(name, &value);
-  return value;
+void ClearLegend(CSeatMapReply& reply) {
+  reply.legendList.clear();
+  reply.codePairs.clear();
+  reply.limitTextA.clear();
+  reply.limitTextB.clear();
 }
 
 }  // namespace
 
 bool CSeatMapReply::ParseLegend(std::string text) {
   if (text.empty()) return false;
-  legendList.clear();
-  codePairs.clear();
-  limitTextA.clear();
-  limitTextB.clear();
+  ClearLegend(*this);
   if (text.compare(0, sizeof(kLegendBlockStart) - 1, kLegendBlockStart) != 0) text = StripReplyPrologue(text);
   CMSXMLDoc doc;
   if (!doc.LoadXML(kMessageOpenTag + text + kMessageCloseTag)) return false;
@@ -52,10 +39,7 @@ bool CSeatMapReply::ParseLegend(std::string text) {
 
 bool CSeatMapReply::ParseLegend2(std::string text) {
   if (text.empty()) return false;
-  legendList.clear();
-  codePairs.clear();
-  limitTextA.clear();
-  limitTextB.clear();
+  ClearLegend(*this);
   CMSXMLDoc doc;
   if (!doc.LoadXML(text)) return false;
   const char* path = text.find(kMessageOpenTag) != std::string::npos ? kQuantityNodesPathWrapped : kQuantityNodesPath;
@@ -75,12 +59,9 @@ bool CSeatMapReply::ParseLegend2(std::string text) {
 // A summary or export reply that fails leaves an empty list: the window must never go on
 // showing the previous reply's rows as if they were current.
 bool CSeatMapReply::ParseTableC(std::string text) {
-  CMSXMLDoc doc;
-  if (text.empty() || !doc.LoadXML(text)) {
-    summaryList.clear();
-    return false;
-  }
   summaryList.clear();
+  CMSXMLDoc doc;
+  if (text.empty() || !doc.LoadXML(text)) return false;
   ForEachChild(doc, kSummaryNodesPath, [&](IXMLNode& node) {
     SummaryRecord record;
     record.field[0] = AttributeOf(node, kPairAttrCode);
@@ -93,12 +74,9 @@ bool CSeatMapReply::ParseTableC(std::string text) {
 }
 
 bool CSeatMapReply::ParseTableD(std::string text) {
-  CMSXMLDoc doc;
-  if (text.empty() || !doc.LoadXML(text)) {
-    exportList.clear();
-    return false;
-  }
   exportList.clear();
+  CMSXMLDoc doc;
+  if (text.empty() || !doc.LoadXML(text)) return false;
   ForEachChild(doc, kExportNodesPath, [&](IXMLNode& node) {
     ExportRecord record;
     for (int i = 0; i < 6; ++i) record.field[i] = AttributeOf(node, kExportAttrNames[i]);
