@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,20 @@ const char kTemplate[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <band kind="summary" height="8"><text left="0" top="0" width="90" height="6">[unknown]</text></band>
   </page>
 </report>)";
+
+// One filter of each format.
+struct Filters {
+  vcl::TRTFExport rtf{nullptr};
+  vcl::TXLSExport xls{nullptr};
+  vcl::TXMLExport xml{nullptr};
+  vcl::TBMPExport bmp{nullptr};
+  vcl::TJPEGExport jpeg{nullptr};
+  vcl::TTIFFExport tiff{nullptr};
+  vcl::TTXTExport txt{nullptr};
+  vcl::THTMLExport html{nullptr};
+  vcl::TPDFExport pdf{nullptr};
+  std::vector<vcl::TReportExportFilter*> All() { return {&rtf, &xls, &xml, &bmp, &jpeg, &tiff, &txt, &html, &pdf}; }
+};
 
 class ReportEngine : public ::testing::Test {
  protected:
@@ -132,23 +147,15 @@ TEST_F(ReportEngine, LineEndsAndTabsSurviveASaveAndLoad) {
 TEST_F(ReportEngine, EveryFilterWritesItsFormat) {
   report_.LoadFromFile(folder_ + "/t.xml");
   report_.PrepareReport();
-  vcl::TRTFExport rtf(nullptr);
-  vcl::TXLSExport xls(nullptr);
-  vcl::TXMLExport xml(nullptr);
-  vcl::TBMPExport bmp(nullptr);
-  vcl::TJPEGExport jpeg(nullptr);
-  vcl::TTIFFExport tiff(nullptr);
-  vcl::TTXTExport txt(nullptr);
-  vcl::THTMLExport html(nullptr);
-  vcl::TPDFExport pdf(nullptr);
+  Filters f;
   struct Case {
     vcl::TReportExportFilter* filter;
     const char* name;
     std::string magic;
   } cases[] = {
-      {&rtf, "r.rtf", "{\\rtf1"},  {&xls, "r.xlsx", "PK"},        {&xml, "r.xml", "<?xml"},
-      {&bmp, "r.bmp", "BM"},       {&jpeg, "r.jpg", "\xFF\xD8"},  {&tiff, "r.tif", "II*"},
-      {&txt, "r.txt", "  演出"},     {&html, "r.html", "<!DOCTYPE"}, {&pdf, "r.pdf", "%PDF"},
+      {&f.rtf, "r.rtf", "{\\rtf1"},  {&f.xls, "r.xlsx", "PK"},        {&f.xml, "r.xml", "<?xml"},
+      {&f.bmp, "r.bmp", "BM"},       {&f.jpeg, "r.jpg", "\xFF\xD8"},  {&f.tiff, "r.tif", "II*"},
+      {&f.txt, "r.txt", "  演出"},     {&f.html, "r.html", "<!DOCTYPE"}, {&f.pdf, "r.pdf", "%PDF"},
   };
   for (auto& c : cases) {
     c.filter->ShowDialog = false;
@@ -248,18 +255,9 @@ TEST_F(ReportEngine, RendersChineseTextIntoThePageImage) {
 TEST_F(ReportEngine, AFailedExportLeavesNoFileAndKeepsTheOldOne) {
   report_.LoadFromFile(folder_ + "/t.xml");
   report_.PrepareReport();
-  vcl::TRTFExport rtf(nullptr);
-  vcl::TXLSExport xls(nullptr);
-  vcl::TXMLExport xml(nullptr);
-  vcl::TBMPExport bmp(nullptr);
-  vcl::TJPEGExport jpeg(nullptr);
-  vcl::TTIFFExport tiff(nullptr);
-  vcl::TTXTExport txt(nullptr);
-  vcl::THTMLExport html(nullptr);
-  vcl::TPDFExport pdf(nullptr);
-  vcl::TReportExportFilter* filters[] = {&rtf, &xls, &xml, &bmp, &jpeg, &tiff, &txt, &html, &pdf};
+  Filters f;
   std::system(("mkdir -p '" + folder_ + "/in the way'").c_str());
-  for (auto* filter : filters) {
+  for (auto* filter : f.All()) {
     filter->ShowDialog = false;
     // A folder where the file should go, and a folder that is not there.
     for (const std::string& target : {folder_ + "/in the way", folder_ + "/missing/r.out"}) {
@@ -267,10 +265,10 @@ TEST_F(ReportEngine, AFailedExportLeavesNoFileAndKeepsTheOldOne) {
       EXPECT_THROW(report_.Export(filter), vcl::Exception) << filter->FormatName() << " " << target;
     }
   }
-  pdf.FileName = folder_ + "/good.pdf";
-  std::ofstream(pdf.FileName) << "good";
-  EXPECT_THROW(pdf.Write({}), vcl::Exception) << "no pages";
-  EXPECT_EQ(ReadFile(pdf.FileName), "good") << "the old file stays when the new one fails";
+  f.pdf.FileName = folder_ + "/good.pdf";
+  std::ofstream(f.pdf.FileName) << "good";
+  EXPECT_THROW(f.pdf.Write({}), vcl::Exception) << "no pages";
+  EXPECT_EQ(ReadFile(f.pdf.FileName), "good") << "the old file stays when the new one fails";
   std::string listing;
   FILE* ls = popen(("ls -A '" + folder_ + "'").c_str(), "r");
   char line[256];
