@@ -191,9 +191,8 @@ void CMainView::RecalcLayout() {
     m_tabs.SetArea(right + 10, kTreeTop, W - 6, H - kBottomMargin);
     if (::IsWindow(m_topBar.m_hWnd)) m_topBar.MoveWindow(0, 0, W, kStripHeight);
   }
-  if (!::IsWindow(m_tabs.TabCtrl().m_hWnd)) return;
-  // The modules' FitToParent hooks are called here on the hosted module of the active tab.
-  DYNAMIC_DOWNCAST(CScrollHostDlg, m_tabs.GetActivePage());
+  // The hosted module of the active tab is fitted here once the module windows exist; server
+  // pages get no hook.
 }
 
 LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {

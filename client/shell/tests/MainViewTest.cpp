@@ -114,6 +114,12 @@ TEST_F(MainWindow, AfterLoginTheOperatorWorksInTreeTabsAndPages) {
   CString welcome;
   view->m_topBar.m_welcome.GetWindowText(welcome);
   EXPECT_EQ(std::string(kWelcomePrefix) + "李华", std::string(welcome));
+  for (CLinkLabel* link : {&view->m_topBar.m_exitLink, &view->m_topBar.m_switchUserLink, &view->m_topBar.m_closeAllLink,
+                           &view->m_topBar.m_homeLink, &view->m_topBar.m_welcome}) {
+    EXPECT_EQ(0xFFFFFFu, link->m_linkColour);
+    EXPECT_EQ(0xFFFFFFu, link->m_visitedColour);
+    EXPECT_EQ(0xFFFFFFu, link->m_hoverColour);
+  }
   ASSERT_EQ(1u, view->m_tabs.PageCount());
   EXPECT_EQ(base + kHomePagePath, ActiveName(view));
   ASSERT_TRUE(PageLoaded(view->m_tabs.GetActivePage(), "首页"));
@@ -189,6 +195,20 @@ TEST_F(MainWindow, AfterLoginTheOperatorWorksInTreeTabsAndPages) {
   view->SendMessage(WM_CLOSE_MODULE_TAB, CLOSE_CURRENT_TAB, reinterpret_cast<LPARAM>(homePage->m_hWnd));
   ASSERT_EQ(1u, view->m_tabs.PageCount());
   EXPECT_EQ(orders, ActiveName(view));
+
+  // A module closing its tab with the first child shown again: the tab goes, the tree returns.
+  OpenFromTree(view, "座位图维护");
+  ASSERT_EQ(2u, view->m_tabs.PageCount());
+  CWnd* first = view->GetWindow(GW_CHILD);
+  ASSERT_TRUE(first);
+  first->ShowWindow(SW_HIDE);
+  view->SendMessage(WM_CLOSE_MODULE_TAB, CLOSE_CURRENT_TAB_SHOW_FIRST,
+                    reinterpret_cast<LPARAM>(view->m_tabs.GetActivePage()->m_hWnd));
+  EXPECT_EQ(1u, view->m_tabs.PageCount());
+  EXPECT_TRUE(first->IsWindowVisible());
+  // A sender whose tab is gone closes nothing.
+  view->SendMessage(WM_CLOSE_MODULE_TAB, CLOSE_CURRENT_TAB, reinterpret_cast<LPARAM>(view->m_tree.m_hWnd));
+  EXPECT_EQ(1u, view->m_tabs.PageCount());
 
   // The keep-alive page reaches the server with the session every 60 seconds.
   EXPECT_EQ(0, keepAlive_->CountFor("lihua"));
