@@ -1,0 +1,309 @@
+// The start-up update against the stand-in server, in a temporary program folder: what is
+// downloaded where, what the notices say and what the operator's answers do.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FileInfo.h"
+#include "NoticeDlg.h"
+#include "PathMap.h"
+#include "QuintaraApp.h"
+#include "StandInServer.h"
+#include "UpdateDlg.h"
+#include "UpdateService.h"
+#include "UpdateTexts.h"
+#include "ole2.h"
+#include "winlayer/CodeSigning.h"
+#include "winlayer/Hooks.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string Image(const std::string& content) { return std::string("\x7f" "ELF", 4) + content; }
+
+class UpdateRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    char pattern[] = "/tmp/update-run-XXXXXX";
+    root_ = mkdtemp(pattern);
+    app_ = root_ + "/app";
+    update_ = root_ + "/update";
+    for (const char* folder : {"/app", "/home", "/run", "/update", "/win"}) mkdir((root_ + folder).c_str(), 0755);
+    setenv("WINLAYER_HOME", (root_ + "/home").c_str(), 1);
+    setenv("WINLAYER_WINDOWS_DIR", (root_ + "/win").c_str(), 1);
+    winlayer::SetProgramFileOverride(app_ + "/Quintara.exe");
+    ASSERT_TRUE(winlayer::GenerateSigningKey(root_ + "/release.key", app_ + "/publisher.pem"));
+    ASSERT_TRUE(winlayer::GenerateSigningKey(root_ + "/other.key", root_ + "/other.pem"));
+    char cwd[4096];
+    previousFolder_ = getcwd(cwd, sizeof(cwd));
+    ASSERT_EQ(chdir((root_ + "/run").c_str()), 0);
+    standin::AddUpdateService(server_, update_);
+    // An entry whose url starts with the Windows-folder marker is served from the same folder.
+    server_.Handle("/WinDir/(.+)", [this](const standin::Request& request) {
+      standin::Reply reply;
+      std::string name = request.path.substr(request.path.rfind('/') + 1);
+      reply.status = Exists(update_ + "/" + name) ? 200 : 404;
+      reply.body = Read(update_ + "/" + name);
+      return reply;
+    });
+    ASSERT_TRUE(server_.Start(root_ + "/home", 0)) << server_.Error();
+    theApp.m_serverAddress.m_url = server_.BaseUrl();
+    winlayer::SetModalHook([this](HWND window, winlayer::ModalEvent event) {
+      if (event != winlayer::ModalEvent::Started || !GetDlgItem(window, CNoticeDlg::kTextId)) return;
+      char text[1024] = {};
+      GetDlgItemTextA(window, CNoticeDlg::kTextId, text, sizeof(text));
+      notices_.push_back(text);
+      int answer = IDOK;
+      if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+      }
+      if (onNotice_) onNotice_();
+      PostMessageA(window, WM_COMMAND, answer, 0);
+    });
+  }
+  void TearDown() override {
+    winlayer::SetModalHook(nullptr);
+    server_.Stop();
+    winlayer::SetProgramFileOverride("");
+    unsetenv("WINLAYER_HOME");
+    unsetenv("WINLAYER_WINDOWS_DIR");
+    (void)chdir(previousFolder_.c_str());
+    std::system(("rm -rf '" + root_ + "'").c_str());
+    OleUninitialize();
+  }
+
+  // A file on the server (programs signed by the publisher unless told otherwise) and its entry.
+  ManifestRecord Serve(const std::string& local, const std::string& version, const std::string& bytes,
+                       const std::string& url = "", const char* key = "release.key") {
+    std::string relative = local;
+    for (char& c : relative) {
+      if (c == '\\') c = '/';
+    }
+    std::string path = update_ + "/" + (url.empty() ? relative : url.substr(url.find('/') + 1));
+    Write(path, bytes);
+    if (key && winlayer::IsExecutableImage(path)) winlayer::SignFile(root_ + "/" + key, path);
+    return {local, url.empty() ? "download/" + relative : url, version, std::to_string(bytes.size())};
+  }
+  void Publish(const std::vector<ManifestRecord>& entries) {
+    std::map<std::string, ManifestRecord> files;
+    for (const auto& entry : entries) files[entry.local] = entry;
+    serverManifest_ = FormatManifest(files);
+    Write(update_ + "/FileInfo.xml", serverManifest_);
+  }
+  void Installed(const std::vector<ManifestRecord>& entries) {
+    std::map<std::string, ManifestRecord> files;
+    for (const auto& entry : entries) files[entry.local] = entry;
+    Write(app_ + "/FileInfo.xml", FormatManifest(files));
+  }
+
+  // Runs the update dialog until done() or the time limit.
+  void Run(const std::function<bool(const CUpdateDlg&)>& done, unsigned limitMs = 15000) {
+    CUpdateDlg dialog;
+    ASSERT_TRUE(dialog.Create(CUpdateDlg::IDD, nullptr));
+    winlayer::PumpUntil([&] { return done(dialog); }, limitMs);
+    finished_ = dialog.m_finished;
+    label_ = dialog.m_label.GetString();
+    dialog.DestroyWindow();
+  }
+  void RunToTheEnd() {
+    Run([](const CUpdateDlg& dialog) { return dialog.m_finished; });
+    EXPECT_TRUE(finished_);
+  }
+  // Until the operator has answered the given number of notices and the server is quiet.
+  void RunUntilNotices(size_t count) {
+    Run([&](const CUpdateDlg&) { return notices_.size() >= count; });
+    winlayer::PumpUntil([] { return false; }, 300);
+  }
+  std::string SizeNotice(const std::string& name) {
+    return std::string(kUpdateSizeMsgPrefix) + name + kUpdateSizeMsgSuffix;
+  }
+
+  std::string root_;
+  std::string app_;
+  std::string update_;
+  std::string previousFolder_;
+  std::string serverManifest_;
+  standin::StandInServer server_;
+  std::vector<std::string> notices_;
+  std::deque<int> answers_;
+  std::function<void()> onNotice_;
+  bool finished_ = false;
+  std::string label_;
+};
+
+TEST_F(UpdateRun, EqualManifestsMakeOneRequestAndWriteNothing) {
+  ManifestRecord entry = Serve("a.txt", "3", "same");
+  Publish({entry});
+  Installed({entry});
+  std::string installed = Read(app_ + "/FileInfo.xml");
+  Run([&](const CUpdateDlg&) { return server_.RequestCount() >= 1; });
+  winlayer::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(server_.RequestCount(), 1u);
+  EXPECT_FALSE(finished_);
+  EXPECT_FALSE(Exists(app_ + "/temp"));
+  EXPECT_EQ(Read(app_ + "/FileInfo.xml"), installed);
+  EXPECT_TRUE(notices_.empty());
+}
+
+TEST_F(UpdateRun, NewAndNewerEntriesAreDownloadedIntoTempComparedAsNumbers) {
+  Installed({{"a.txt", "", "10", "1"}, {"b.txt", "", "1", "1"}, {"c.txt", "", "beta", "1"}, {"gone.txt", "", "1", "1"}});
+  Publish({Serve("a.txt", "9", "old a"), Serve("b.txt", "2", "new b"), Serve("c.txt", "1", "new c"),
+           Serve("images\\d.png", "0", "new d")});
+  std::string installed = Read(app_ + "/FileInfo.xml");
+  theApp.m_loginDlg.m_seconds = 17;
+  RunToTheEnd();
+  EXPECT_FALSE(Exists(app_ + "/temp/a.txt"));
+  EXPECT_EQ(Read(app_ + "/temp/b.txt"), "new b");
+  EXPECT_EQ(Read(app_ + "/temp/c.txt"), "new c");
+  EXPECT_EQ(Read(app_ + "/temp/images/d.png"), "new d");
+  EXPECT_EQ(Read(app_ + "/temp/FileInfo.xml"), serverManifest_);
+  EXPECT_EQ(Read(app_ + "/FileInfo.xml"), installed);  // the launcher replaces it
+  EXPECT_EQ(notices_, std::vector<std::string>{kUpdateDoneNotice});
+  EXPECT_EQ(theApp.m_loginDlg.m_seconds, 0);
+  EXPECT_EQ(label_, "");
+}
+
+TEST_F(UpdateRun, MarkedEntriesGoToTheWindowsFolderAndThenTheManifestIsReplacedAtOnce) {
+  Installed({});
+  // The marker counts wherever it stands in the url, its first character included.
+  Publish({Serve("qnPlugin.ini", "1", "inner marker", "download/windir/qnPlugin.ini"),
+           Serve("sub\\first.ini", "1", "leading marker", "WinDir/first.ini")});
+  RunToTheEnd();
+  EXPECT_EQ(Read(root_ + "/win/qnPlugin.ini"), "inner marker");
+  EXPECT_EQ(Read(root_ + "/win/sub/first.ini"), "leading marker");
+  EXPECT_FALSE(Exists(root_ + "/win/qnPlugin.ini" + kPartialDownloadSuffix));
+  EXPECT_FALSE(Exists(app_ + "/temp"));
+  EXPECT_EQ(Read(app_ + "/FileInfo.xml"), serverManifest_);
+}
+
+TEST_F(UpdateRun, AFailedWindowsFolderDownloadNeverTouchesTheGoodCopy) {
+  Write(root_ + "/win/grid.dll", "the good copy");
+  Installed({});
+  std::string installed = Read(app_ + "/FileInfo.xml");
+  ManifestRecord entry = Serve("grid.dll", "2", Image("new grid"), "download/windir/grid.dll");
+  entry.filesize = "3";  // the server's file does not have the announced size
+  Publish({entry});
+  answers_ = {IDCANCEL};
+  RunUntilNotices(1);
+  EXPECT_EQ(notices_, std::vector<std::string>{SizeNotice("grid.dll")});
+  EXPECT_EQ(Read(root_ + "/win/grid.dll"), "the good copy");
+  EXPECT_FALSE(Exists(root_ + "/win/grid.dll" + kPartialDownloadSuffix));
+  EXPECT_FALSE(finished_);
+  EXPECT_EQ(Read(app_ + "/FileInfo.xml"), installed);
+  EXPECT_FALSE(Exists(app_ + "/temp/FileInfo.xml"));
+}
+
+TEST_F(UpdateRun, AWrongSizeIsDownloadedAgainOnOk) {
+  Installed({});
+  ManifestRecord entry = Serve("ieClient\\data.bin", "2", "half");
+  entry.filesize = "9";
+  Publish({entry});
+  onNotice_ = [this] { Write(update_ + "/ieClient/data.bin", "the whole"); };  // the server is mended
+  RunToTheEnd();
+  ASSERT_EQ(notices_.size(), 2u);
+  EXPECT_EQ(notices_[0], SizeNotice("data.bin"));
+  EXPECT_EQ(notices_[1], kUpdateDoneNotice);
+  EXPECT_EQ(Read(app_ + "/temp/ieClient/data.bin"), "the whole");
+}
+
+TEST_F(UpdateRun, AProgramWithABadOrMissingSignatureIsRefused) {
+  struct Case {
+    const char* name;
+    const char* key;  // null: no signature on the server
+  } cases[] = {{"foreign.dll", "other.key"}, {"unsigned.dll", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::system(("rm -rf '" + app_ + "/temp'").c_str());
+    notices_.clear();
+    Installed({});
+    Publish({Serve(c.name, "1", Image(c.name), "", c.key)});
+    answers_ = {IDCANCEL};
+    RunUntilNotices(1);
+    EXPECT_EQ(notices_, std::vector<std::string>{SizeNotice(c.name)});
+    EXPECT_FALSE(Exists(app_ + "/temp/FileInfo.xml"));
+    EXPECT_FALSE(finished_);
+  }
+}
+
+TEST_F(UpdateRun, FilesLeftInTempByAnEarlierRunAreRemovedFirst) {
+  Write(app_ + "/temp/ieClient/stale.ocx", Image("never checked"));
+  Installed({});
+  Publish({Serve("fresh.txt", "1", "fresh")});
+  RunToTheEnd();
+  EXPECT_FALSE(Exists(app_ + "/temp/ieClient/stale.ocx"));
+  EXPECT_EQ(Read(app_ + "/temp/fresh.txt"), "fresh");
+}
+
+TEST_F(UpdateRun, TheClientReplacesTheLauncher) {
+  Write(app_ + "/Tixaro.exe", Image("launcher v1"));
+  Installed({{"Tixaro.exe", "download/Tixaro.exe", "1", "15"}});
+  Publish({Serve("Tixaro.exe", "2", Image("launcher v2")), Serve("b.txt", "1", "b")});
+  RunToTheEnd();
+  EXPECT_EQ(Read(app_ + "/Tixaro.exe"), Image("launcher v2"));
+  EXPECT_TRUE(Exists(app_ + "/Tixaro.exe.sig"));
+  EXPECT_FALSE(Exists(app_ + "/temp/Tixaro.exe"));
+  EXPECT_EQ(Read(app_ + "/temp/FileInfo.xml"), serverManifest_);
+}
+
+TEST_F(UpdateRun, ALauncherThatCannotBeReplacedIsNotRecordedAsUpdated) {
+  Write(app_ + "/Tixaro.exe/in-use", "");  // the launcher's file cannot be written over
+  ManifestRecord installedLauncher{"Tixaro.exe", "download/Tixaro.exe", "1", "15"};
+  Installed({installedLauncher});
+  Publish({Serve("Tixaro.exe", "2", Image("launcher v2")), Serve("b.txt", "1", "b")});
+  RunToTheEnd();
+  EXPECT_FALSE(Exists(app_ + "/temp/Tixaro.exe"));
+  CFileInfo pending;
+  ASSERT_TRUE(pending.LoadFile(winlayer::ToWindowsPath(app_ + "/temp/FileInfo.xml")));
+  EXPECT_EQ(pending.m_files["Tixaro.exe"].version, "1");  // downloaded again next time
+  EXPECT_EQ(pending.m_files["b.txt"].version, "1");
+}
+
+TEST_F(UpdateRun, AFailedWriteOfThePendingManifestLeavesTheInstalledOneAlone) {
+  Installed({});
+  std::string installed = Read(app_ + "/FileInfo.xml");
+  // A folder where the pending manifest's temporary file would go makes its write fail, and
+  // no temp\FileInfo.xml is there afterwards.
+  std::string blocker = "FileInfo.xml.tmp" + std::to_string(getpid());
+  Publish({Serve(blocker + "\\part.txt", "1", "part", "download/part.txt")});
+  RunToTheEnd();
+  EXPECT_EQ(Read(app_ + "/temp/" + blocker + "/part.txt"), "part");
+  EXPECT_FALSE(Exists(app_ + "/temp/FileInfo.xml"));
+  EXPECT_EQ(Read(app_ + "/FileInfo.xml"), installed);
+}
+
+TEST_F(UpdateRun, AnEntryOutsideTheProgramFolderIsNeverWritten) {
+  Installed({});
+  ManifestRecord escape = Serve("escape.txt", "1", "outside");
+  escape.local = "..\\escape.txt";
+  Publish({escape, Serve("inside.txt", "1", "inside")});
+  RunToTheEnd();
+  EXPECT_FALSE(Exists(root_ + "/escape.txt"));
+  EXPECT_EQ(Read(app_ + "/temp/inside.txt"), "inside");
+}
+
+}  // namespace
