@@ -19,11 +19,20 @@ if [ ! -x "$server" ] || [ ! -x "$launcher" ]; then
   exit 0
 fi
 
+# The installed settings name the demo server's default address; follow another port.
+sed -i "s#http://127.0.0.1:18080/boxoffice#http://127.0.0.1:$port/boxoffice#g" "$prefix/ServerSetting.xml"
 "$server" --port "$port" --data "$prefix/server" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 sleep 1
-echo "Stand-in ticketing server on http://127.0.0.1:$port/ (demo operators: see docs/server.md)"
+echo "Stand-in ticketing server on http://127.0.0.1:$port/boxoffice (demo operators: see docs/server.md)"
 cd "$prefix"
-"$launcher"
+if [ -n "${DISPLAY:-}" ]; then
+  "$launcher"
+else
+  # No screen here: the windows open on a virtual one (xvfb-run), where nobody can see them.
+  echo "DISPLAY is not set: running the client on a virtual display; set DISPLAY to see it." >&2
+  xvfb-run -a -s "-screen 0 1366x768x24" "$launcher"
+fi
+echo "The launcher has started the client (Quintara.exe). Press Ctrl+C to stop the server."
 wait "$server_pid"

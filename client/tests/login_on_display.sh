@@ -55,6 +55,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   sleep 2
   import -window root "$2/main.png"
+  # A link of the home page, clicked on the screen: the page goes through
+  # before-navigate and the next page is shown.
+  main=$(xdotool search --name "Quintara" 2>/dev/null | head -1 || true)
+  xdotool mousemove 238 192 click 1
+  sleep 3
+  import -window root "$2/page.png"
   if xdotool search --name "售票系统登录" >/dev/null 2>&1; then echo "the login dialog is still open"; kill $pid; exit 1; fi
   kill -0 $pid || { echo "the client ended instead of opening its main window"; cat "$1/client.log"; exit 1; }
   kill $pid
@@ -70,4 +76,8 @@ after=$(convert "$shots/chinese.png" -crop 120x22+440+152 +repage -format "%#" i
 # The main window covers the screen where the dialog was.
 [ "$(convert "$shots/login.png" -format "%#" info:)" != "$(convert "$shots/main.png" -format "%#" info:)" ] || {
   echo "the screen did not change after the login"; exit 1; }
+# The link led to another page: the page area changed, the tree and toolbar did not.
+[ "$(convert "$shots/main.png" -crop 1100x500+170+70 +repage -format "%#" info:)" != \
+  "$(convert "$shots/page.png" -crop 1100x500+170+70 +repage -format "%#" info:)" ] || {
+  echo "clicking the page's link showed no other page"; exit 1; }
 echo "login on the display passed"

@@ -49,18 +49,26 @@ void RegisterBrowserClass() {
 }  // namespace
 
 namespace {
-std::mutex g_viewFactoryLock;
-PageViewFactory g_viewFactory;
+// Function-local: the display installs its factory during static initialisation, maybe before
+// this file's own statics would have been built.
+std::mutex& ViewFactoryLock() {
+  static std::mutex lock;
+  return lock;
+}
+PageViewFactory& ViewFactory() {
+  static PageViewFactory factory;
+  return factory;
+}
 }  // namespace
 
 void SetPageViewFactory(PageViewFactory factory) {
-  std::lock_guard<std::mutex> guard(g_viewFactoryLock);
-  g_viewFactory = std::move(factory);
+  std::lock_guard<std::mutex> guard(ViewFactoryLock());
+  ViewFactory() = std::move(factory);
 }
 
 PageViewFactory CurrentPageViewFactory() {
-  std::lock_guard<std::mutex> guard(g_viewFactoryLock);
-  return g_viewFactory;
+  std::lock_guard<std::mutex> guard(ViewFactoryLock());
+  return ViewFactory();
 }
 
 BrowserControl::BrowserControl(CDHtmlDialog* host) : m_host(host) { m_worker = std::thread([this] { Work(); }); }
