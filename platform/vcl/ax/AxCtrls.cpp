@@ -100,14 +100,14 @@ HRESULT TActiveXControlFactory::CreateInstance(IUnknown* outer, REFIID riid, voi
   return hr;
 }
 
-void TActiveXControlFactory::UpdateRegistry(bool registerServer) {
-  TComObjectFactory::UpdateRegistry(registerServer);
-  if (!registerServer) return;
+bool TActiveXControlFactory::UpdateRegistry(bool registerServer) {
+  if (!TComObjectFactory::UpdateRegistry(registerServer)) return false;
+  if (!registerServer) return true;
   std::string classKey = "CLSID\\" + winlayer::GuidToString(clsid_);
-  CreateRegKey(classKey + "\\Control", "", "");
-  CreateRegKey(classKey + "\\MiscStatus", "", "0");
-  CreateRegKey(classKey + "\\MiscStatus\\1", "", std::to_string(miscStatus_));
-  CreateRegKey(classKey + "\\ToolboxBitmap32", "", server_.ServerFileName() + "," + std::to_string(toolboxBitmapId_));
+  return CreateRegKey(classKey + "\\Control", "", "") && CreateRegKey(classKey + "\\MiscStatus", "", "0") &&
+         CreateRegKey(classKey + "\\MiscStatus\\1", "", std::to_string(miscStatus_)) &&
+         CreateRegKey(classKey + "\\ToolboxBitmap32", "",
+                      server_.ServerFileName() + "," + std::to_string(toolboxBitmapId_));
 }
 
 }  // namespace vcl

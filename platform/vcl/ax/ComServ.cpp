@@ -82,8 +82,9 @@ HRESULT TComServer::UpdateRegistry(bool registerServer) {
       }
     }
   }
-  for (TComObjectFactory* factory : factories_) factory->UpdateRegistry(registerServer);
-  return S_OK;
+  bool written = true;
+  for (TComObjectFactory* factory : factories_) written = factory->UpdateRegistry(registerServer) && written;
+  return written ? S_OK : E_ACCESSDENIED;
 }
 
 bool CreateRegKey(const std::string& key, const std::string& valueName, const std::string& value) {
@@ -135,7 +136,7 @@ std::string TComObjectFactory::ProgID() const {
   return std::string(library->name) + "." + coClass->name;
 }
 
-void TComObjectFactory::UpdateRegistry(bool registerServer) {
+bool TComObjectFactory::UpdateRegistry(bool registerServer) {
   static const char* const kThreadingModels[] = {"", "Apartment", "Free", "Both"};
   const TCoClassInfo* coClass = CoClass();
   std::string classKey = "CLSID\\" + winlayer::GuidToString(clsid_);
@@ -143,21 +144,24 @@ void TComObjectFactory::UpdateRegistry(bool registerServer) {
   if (!registerServer) {
     DeleteRegKey(classKey);
     if (!progId.empty()) DeleteRegKey(progId);
-    return;
+    return true;
   }
   std::string description = coClass ? coClass->help : "";
-  CreateRegKey(classKey, "", description);
-  CreateRegKey(classKey + "\\InprocServer32", "", server_.ServerFileName());
-  if (threadingModel_ != tmSingle) CreateRegKey(classKey + "\\InprocServer32", "ThreadingModel", kThreadingModels[threadingModel_]);
-  if (!progId.empty()) {
-    CreateRegKey(classKey + "\\ProgID", "", progId);
-    CreateRegKey(progId, "", description);
-    CreateRegKey(progId + "\\CLSID", "", winlayer::GuidToString(clsid_));
+  bool ok = CreateRegKey(classKey, "", description) &&
+            CreateRegKey(classKey + "\\InprocServer32", "", server_.ServerFileName());
+  if (ok && threadingModel_ != tmSingle)
+    ok = CreateRegKey(classKey + "\\InprocServer32", "ThreadingModel", kThreadingModels[threadingModel_]);
+  if (ok && !progId.empty()) {
+    ok = CreateRegKey(classKey + "\\ProgID", "", progId) && CreateRegKey(progId, "", description) &&
+         CreateRegKey(progId + "\\CLSID", "", winlayer::GuidToString(clsid_));
   }
-  if (const TTypeLibraryInfo* library = server_.TypeLib()) {
-    CreateRegKey(classKey + "\\TypeLib", "", winlayer::GuidToString(library->libid));
-    CreateRegKey(classKey + "\\Version", "", VersionText(library->majorVersion, library->minorVersion));
+  if (ok) {
+    if (const TTypeLibraryInfo* library = server_.TypeLib()) {
+      ok = CreateRegKey(classKey + "\\TypeLib", "", winlayer::GuidToString(library->libid)) &&
+           CreateRegKey(classKey + "\\Version", "", VersionText(library->majorVersion, library->minorVersion));
+    }
   }
+  return ok;
 }
 
 }  // namespace vcl

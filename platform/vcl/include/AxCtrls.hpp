@@ -141,7 +141,7 @@ class TActiveXControlFactory : public TComObjectFactory {
                          TThreadingModel threadingModel = tmApartment);
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
-  void UpdateRegistry(bool registerServer) override;
+  bool UpdateRegistry(bool registerServer) override;
 
   TWinControl* MakeControl() const { return createControl_(); }
   int MiscStatus() const { return miscStatus_; }

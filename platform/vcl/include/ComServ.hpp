@@ -86,7 +86,8 @@ class TComObjectFactory : public IClassFactory {
   const TCoClassInfo* CoClass() const { return server_.FindCoClass(clsid_); }
   std::string ProgID() const;
   TComServer& Server() const { return server_; }
-  virtual void UpdateRegistry(bool registerServer);
+  // False when a key of the class could not be written.
+  virtual bool UpdateRegistry(bool registerServer);
 
  protected:
   TComServer& server_;
