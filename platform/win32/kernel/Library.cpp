@@ -13,6 +13,7 @@
 #include "PathMap.h"
 #include "WinBase.h"
 #include "winlayer/BuiltinModules.h"
+#include "winlayer/SystemFolders.h"
 
 namespace {
 
@@ -109,6 +110,12 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   std::string path;
   if (!module) {
     path = ProgramPath();
+  } else if (const BuiltinModuleHandle* builtin = FindBuiltinHandle(module)) {
+    // Not a dlopen handle: the library is named as the system folder's file of that name.
+    std::string name = builtin->name;
+    size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    path = winlayer::SystemFolder() + "/" + name;
   } else {
     link_map* map = nullptr;
     if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name) path = map->l_name;

@@ -103,6 +103,18 @@ TEST(ModulePath, ReportsTheProgramInWindowsForm) {
   EXPECT_EQ(GetFileAttributesA(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
+// A built-in system library is no loaded file: it is named as the system folder's file.
+TEST_F(TempFolder, ReportsABuiltInLibraryInTheSystemFolder) {
+  setenv("WINLAYER_SYSTEM_DIR", (root_ + "/Windows/system32").c_str(), 1);
+  HMODULE user32 = LoadLibraryA("USER32.DLL");
+  ASSERT_TRUE(user32);
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(user32, path, MAX_PATH);
+  EXPECT_EQ(std::string(path, n), "C:\\Windows\\system32\\USER32.DLL");
+  EXPECT_TRUE(FreeLibrary(user32));
+  unsetenv("WINLAYER_SYSTEM_DIR");
+}
+
 TEST_F(TempFolder, ReportsAnOverriddenProgramFileUntilRestored) {
   winlayer::SetProgramFileOverride(root_ + "/Install/Quintara.exe");
   char path[MAX_PATH];
