@@ -147,7 +147,7 @@ class LiveInstall : public ::testing::Test {
 
     // The installed system, at version 1.
     Install("Tixaro.exe", Read(LAUNCHER_FILE));
-    Install("Quintara.exe", Read(INSTALLED_CLIENT_FILE));
+    Install("Quintara.exe", Read(CLIENT_FILE));
     Install("ieClient/qnSetPrint.ini", "[Print]\r\nMode=1\r\n");
     Install("ieClient/qnSysInfo.ini", "[System]\r\nSite=demo\r\n");
     Install("ieClient/Latticor.dll", Read(LATTICOR_FILE));
@@ -165,7 +165,7 @@ class LiveInstall : public ::testing::Test {
                              "WINLAYER_MESSAGE_LOG"}) {
       unsetenv(name);
     }
-    if (!std::getenv("KEEP_LIVE_INSTALL")) std::system(("rm -rf '" + root_ + "'").c_str());
+    std::system(("rm -rf '" + root_ + "'").c_str());
   }
 
   void Install(const std::string& relative, const std::string& bytes) { Publish(app_ + "/" + relative, bytes); }
@@ -250,7 +250,6 @@ class LiveInstall : public ::testing::Test {
   std::unique_ptr<Program> server_;
 };
 
-#ifdef HAVE_CLIENT
 TEST_F(LiveInstall, TheClientDownloadsTwoChangedFilesAndTheLauncherAppliesThem) {
   PublishUpdate();
   StartServer();
@@ -296,8 +295,6 @@ TEST_F(LiveInstall, AManifestEntryOutsideTheInstallFolderIsRefused) {
   EXPECT_TRUE(SameBytes(app_ + "/ieClient/Webhostor.ocx", WEBHOSTOR_FILE));  // the rest is updated
   EXPECT_TRUE(ClientStarted());
 }
-
-#endif  // HAVE_CLIENT
 
 // A pending update that does not pass the launcher's checks (a wrong size, a tampered program,
 // a program without its signature): nothing more is copied, the manifest is restored, the
