@@ -1,5 +1,8 @@
 #include "PorticonApp.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "PorticonDlg.h"
 #include "PorticonTexts.h"
 #include "afxdisp.h"
@@ -9,6 +12,18 @@ CPorticonApp theApp;
 
 CPorticonApp::CPorticonApp() = default;
 
+// The client's user switch starts the launcher with the client's process id: the update can only
+// replace the client's files once that client has ended.
+void CPorticonApp::WaitForRestartingClient() {
+  const char* line = m_lpCmdLine ? std::strstr(m_lpCmdLine, kWaitForProcessParameter) : nullptr;
+  if (!line) return;
+  DWORD pid = static_cast<DWORD>(std::strtoul(line + std::strlen(kWaitForProcessParameter), nullptr, 10));
+  HANDLE process = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
+  if (!process) return;
+  WaitForSingleObject(process, kWaitForProcessMs);
+  CloseHandle(process);
+}
+
 BOOL CPorticonApp::InitInstance() {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = 8;
@@ -17,6 +32,7 @@ BOOL CPorticonApp::InitInstance() {
   CWinApp::InitInstance();
   AfxEnableControlContainer();
   SetRegistryKey(kRegistryKeyName);
+  WaitForRestartingClient();
   CPorticonDlg dialog;
   m_pMainWnd = &dialog;
   dialog.DoModal();

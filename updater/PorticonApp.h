@@ -8,6 +8,9 @@ class CPorticonApp : public CWinApp {
  public:
   CPorticonApp();
   BOOL InitInstance() override;
+
+ private:
+  void WaitForRestartingClient();
 };
 
 extern CPorticonApp theApp;

@@ -44,3 +44,7 @@ inline constexpr char kRegsvr32Program[] = "\\regsvr32.exe";
 inline constexpr char kRegsvr32Silent[] = " /s ";
 // How long one registration may take before the launcher gives up on it.
 inline constexpr DWORD kRegistrationTimeLimitMs = 30000;
+
+// Given by the client's user switch: wait for that process (up to the time limit) before updating.
+inline constexpr char kWaitForProcessParameter[] = "/waitpid:";
+inline constexpr unsigned kWaitForProcessMs = 60000;

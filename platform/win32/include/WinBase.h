@@ -72,6 +72,10 @@ DWORD GetCurrentProcessId();
 HANDLE GetCurrentProcess();
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+#define SYNCHRONIZE 0x00100000L
+#define PROCESS_QUERY_INFORMATION 0x0400
+// A handle to another running process; it is signalled when that process has ended.
+HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 DWORD ResumeThread(HANDLE thread);
 void Sleep(DWORD milliseconds);
 // The layer's clock (real, or a test clock that a test steps), in milliseconds.

@@ -1,5 +1,8 @@
 #include <atomic>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "windows.h"
@@ -66,4 +69,19 @@ TEST(CriticalSections, AreRecursive) {
   LeaveCriticalSection(&section);
   LeaveCriticalSection(&section);
   DeleteCriticalSection(&section);
+}
+
+TEST(Processes, AnOpenedProcessIsSignalledWhenItEnds) {
+  pid_t child = fork();
+  if (child == 0) {
+    usleep(300 * 1000);
+    _exit(0);
+  }
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(child));
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForSingleObject(process, 50), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+  CloseHandle(process);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(child)), nullptr);
 }
