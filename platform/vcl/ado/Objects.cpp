@@ -126,6 +126,8 @@ void Connection::ExecuteSingleRowChange(const std::string& sql, const std::vecto
   try {
     session.CommitTransaction();
   } catch (const vcl::Exception& error) {
+    // Left open, the transaction would hold the database and take every later change with it.
+    RollbackQuietly(session);
     throw vcl::EADOError(Scrub(error.Message()));
   }
 }

@@ -57,9 +57,16 @@ class SqliteSession : public Session {
   }
 
   // A savepoint works inside a transaction the host began as well as outside one.
-  void BeginTransaction() override { Execute("savepoint vcl_row_change", {}, 0); }
+  void BeginTransaction() override {
+    outermost_ = sqlite3_get_autocommit(db_) != 0;
+    Execute("savepoint vcl_row_change", {}, 0);
+  }
   void CommitTransaction() override { Execute("release vcl_row_change", {}, 0); }
-  void RollbackTransaction() override { Execute("rollback to vcl_row_change; release vcl_row_change", {}, 0); }
+  // Releasing the outermost savepoint commits, which a reader elsewhere can refuse (after a
+  // failed commit too): a transaction of our own is rolled back whole instead.
+  void RollbackTransaction() override {
+    Execute(outermost_ ? "rollback" : "rollback to vcl_row_change; release vcl_row_change", {}, 0);
+  }
 
  private:
   [[noreturn]] void Fail() { throw vcl::EADOError(sqlite3_errmsg(db_)); }
@@ -158,6 +165,7 @@ class SqliteSession : public Session {
 
   sqlite3* db_;
   long long changes_ = 0;
+  bool outermost_ = false;  // the row change's savepoint began the transaction
 };
 
 }  // namespace

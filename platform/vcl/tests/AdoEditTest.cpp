@@ -111,6 +111,39 @@ TEST_F(SqliteEdit, LoadPostAndSaveKeepEveryByte) {
   EXPECT_EQ(Scalar("select count(*) from loose where body is null"), "2");
 }
 
+// A post whose commit fails is undone whole, so that later posts are not caught inside its
+// transaction and lost with it when the connection closes.
+TEST_F(SqliteEdit, APostWhoseCommitFailsLeavesNoTransactionBehind) {
+  const std::string source = "Provider=SQLite;Data Source=" + folder_ + "/t.db";
+  TADOConnection reader(nullptr);
+  reader.SetConnectionString(source);
+  reader.Open();
+  TADOQuery reading(nullptr);
+  reading.SetConnection(&reader);
+  // A read transaction elsewhere keeps the file from being written, so the commit waits and fails.
+  reading.SQL.SetText("begin; select count(*) from keyed;");
+  reading.ExecSQL();
+  TADOQuery* first = Select("select * from keyed where id = 1");
+  first->Edit();
+  first->FieldByName("name")->SetAsString("丙");
+  EXPECT_THROW(first->Post(), EDatabaseError);
+  reading.SQL.SetText("commit");
+  reading.ExecSQL();
+
+  TADOQuery* second = Select("select * from keyed where id = 2");
+  second->Edit();
+  second->FieldByName("name")->SetAsString("丁");
+  second->Post();
+  TADOConnection fresh(nullptr);
+  fresh.SetConnectionString(source);
+  fresh.Open();
+  TADOQuery check(nullptr);
+  check.SetConnection(&fresh);
+  check.SQL.SetText("select group_concat(name, ',') from (select name from keyed order by id)");
+  check.Open();
+  EXPECT_EQ(check.Fields(0)->AsString(), "甲,丁");
+}
+
 TEST_F(SqliteEdit, RowsThatCannotBeFoundOnceChangeNothing) {
   WriteBytes(folder_ + "/in.bin", "new");
   const struct {
