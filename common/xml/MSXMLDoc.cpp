@@ -113,17 +113,7 @@ bool CMSXMLDoc::GetChildNodes(std::string xpath, std::list<IXMLNode*>* children)
   if (!children) return false;
   IXMLDOMNode* node = SelectNode(xpath);
   if (!node) return false;
-  IXMLDOMNodeList* list = nullptr;
-  HRESULT hr = node->get_childNodes(&list);
+  bool complete = AppendChildNodes(node, children) >= 0;
   node->Release();
-  if (hr != S_OK || !list) return false;
-  LONG length = 0;
-  bool complete = list->get_length(&length) == S_OK;
-  for (LONG i = 0; complete && i < length; ++i) {
-    IXMLDOMNode* item = nullptr;
-    complete = list->get_item(i, &item) == S_OK && item;
-    if (complete) children->push_back(new CMSXMLNode(item));
-  }
-  list->Release();
   return complete;
 }

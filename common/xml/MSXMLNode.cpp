@@ -28,25 +28,23 @@ std::string CMSXMLNode::GetName() {
   return name;
 }
 
-int CMSXMLNode::GetChildNodes(std::list<IXMLNode*>* children) {
-  if (!children || !m_pNode) return -1;
+int AppendChildNodes(IXMLDOMNode* node, std::list<IXMLNode*>* children) {
   IXMLDOMNodeList* list = nullptr;
-  if (m_pNode->get_childNodes(&list) != S_OK || !list) return -1;
+  if (node->get_childNodes(&list) != S_OK || !list) return -1;
   LONG length = 0;
-  if (list->get_length(&length) != S_OK) {
-    list->Release();
-    return -1;
-  }
-  for (LONG i = 0; i < length; ++i) {
+  bool complete = list->get_length(&length) == S_OK;
+  for (LONG i = 0; complete && i < length; ++i) {
     IXMLDOMNode* item = nullptr;
-    if (list->get_item(i, &item) != S_OK || !item) {
-      list->Release();
-      return -1;
-    }
-    children->push_back(new CMSXMLNode(item));
+    complete = list->get_item(i, &item) == S_OK && item;
+    if (complete) children->push_back(new CMSXMLNode(item));
   }
   list->Release();
-  return static_cast<int>(length);
+  return complete ? static_cast<int>(length) : -1;
+}
+
+int CMSXMLNode::GetChildNodes(std::list<IXMLNode*>* children) {
+  if (!children || !m_pNode) return -1;
+  return AppendChildNodes(m_pNode, children);
 }
 
 bool CMSXMLNode::SelectSingleNode(std::string xpath, IXMLNode** out) {

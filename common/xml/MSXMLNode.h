@@ -26,3 +26,7 @@ class CMSXMLNode : public IXMLNode {
   // Null when the node is null or has no attributes (text, comments).
   IXMLDOMNamedNodeMap* m_pAttributes;
 };
+
+// Appends a new CMSXMLNode for each child of node, in document order; the number of children,
+// or -1 when a DOM call fails (the children appended before it stay in the list).
+int AppendChildNodes(IXMLDOMNode* node, std::list<IXMLNode*>* children);
