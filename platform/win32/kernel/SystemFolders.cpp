@@ -51,7 +51,7 @@ bool IsProgram(const std::string& path) {
 }
 
 // Each program of the layer appears in the system folder as "<name>.exe", pointing at the
-// installed file; a stale link is replaced.
+// installed file; a stale link is replaced, a file that is no link is left as it is.
 void LinkPrograms(const std::string& systemFolder) {
   std::string programs = ProgramsFolder();
   DIR* dir = opendir(programs.c_str());
@@ -64,6 +64,7 @@ void LinkPrograms(const std::string& systemFolder) {
     char current[4096];
     ssize_t n = readlink(link.c_str(), current, sizeof(current) - 1);
     if (n > 0 && std::string(current, static_cast<size_t>(n)) == source) continue;
+    if (n < 0 && errno != ENOENT) continue;
     unlink(link.c_str());
     if (symlink(source.c_str(), link.c_str()) != 0) continue;
   }

@@ -2,10 +2,13 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "PathMap.h"
 #include "windows.h"
+#include "winlayer/SystemFolders.h"
 
 namespace {
 
@@ -113,6 +116,25 @@ TEST_F(TempFolder, ReportsABuiltInLibraryInTheSystemFolder) {
   EXPECT_EQ(std::string(path, n), "C:\\Windows\\system32\\USER32.DLL");
   EXPECT_TRUE(FreeLibrary(user32));
   unsetenv("WINLAYER_SYSTEM_DIR");
+}
+
+// The system folder links the layer's programs in, but a file there that is no link is not
+// the layer's to replace.
+TEST_F(TempFolder, SystemFolderLinksProgramsAndLeavesOtherFilesAlone) {
+  std::system(("mkdir -p '" + root_ + "/programs' '" + root_ + "/system32'").c_str());
+  WriteText(root_ + "/programs/tool", "#!/bin/sh\n");
+  WriteText(root_ + "/programs/other", "#!/bin/sh\n");
+  std::system(("chmod 755 '" + root_ + "/programs/tool' '" + root_ + "/programs/other'").c_str());
+  WriteText(root_ + "/system32/tool.exe", "a program of its own");
+  setenv("WINLAYER_PROGRAMS", (root_ + "/programs").c_str(), 1);
+  setenv("WINLAYER_SYSTEM_DIR", (root_ + "/system32").c_str(), 1);
+  winlayer::SystemFolder();
+  unsetenv("WINLAYER_SYSTEM_DIR");
+  unsetenv("WINLAYER_PROGRAMS");
+  EXPECT_EQ(ReadText(root_ + "/system32/tool.exe"), "a program of its own");
+  char target[4096] = {};
+  ssize_t n = readlink((root_ + "/system32/other.exe").c_str(), target, sizeof(target) - 1);
+  EXPECT_EQ(std::string(target, n > 0 ? static_cast<size_t>(n) : 0), root_ + "/programs/other");
 }
 
 TEST_F(TempFolder, ReportsAnOverriddenProgramFileUntilRestored) {
