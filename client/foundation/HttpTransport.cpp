@@ -49,9 +49,7 @@ void TraceLines(const char* prefix, const char* data, size_t size, bool textLine
     if (!line.empty() && line.back() == '\r') line.pop_back();
     start = end + 1;
     if (line.empty()) continue;
-    bool mentionsCookie = false;
-    for (size_t i = 0; i + 6 <= line.size() && !mentionsCookie; ++i) mentionsCookie = strncasecmp(&line[i], "cookie", 6) == 0;
-    if (mentionsCookie) {
+    if (strcasestr(line.c_str(), "cookie")) {
       size_t colon = line.find(':');
       line = textLines || colon == std::string::npos ? "[cookie details left out]" : line.substr(0, colon) + ": [left out]";
     }
