@@ -151,6 +151,8 @@ class CardWriterDialogTest : public ::testing::Test {
     return false;
   }
 
+  std::chrono::steady_clock::time_point readSince_{};
+
   bool TryStep(HWND dialog, const Step& step, bool* waiting) {
     switch (step.kind) {
       case Step::Expect:
@@ -171,8 +173,21 @@ class CardWriterDialogTest : public ::testing::Test {
         });
       case Step::Advance:
         return ActThenSettle(waiting, [&] { clock_.Advance(step.ms); });
-      case Step::AnswerRead:
-        return writer_.AnswersSent() >= step.ms && writer_.AllSentWasRead();
+      case Step::AnswerRead: {
+        // The port has taken the bytes; the dialog still has to hear of them (through the
+        // monitor thread) and start its reply timer, so the step waits a moment of real time
+        // before the test clock may move.
+        bool read = writer_.AnswersSent() >= step.ms && writer_.AllSentWasRead();
+        auto now = std::chrono::steady_clock::now();
+        if (!read) {
+          readSince_ = {};
+          return false;
+        }
+        if (readSince_ == std::chrono::steady_clock::time_point{}) readSince_ = now;
+        if (now - readSince_ < std::chrono::milliseconds(500)) return false;
+        readSince_ = {};
+        return true;
+      }
       case Step::PressWhileNotified:
         writer_.Inject({0x1B, 0x30});
         // The monitor thread sees the bytes and sends its notification, which waits in this
