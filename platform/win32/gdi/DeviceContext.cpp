@@ -1,6 +1,7 @@
 // Device contexts: the DC table, memory DCs, attributes, coordinates, SaveDC/RestoreDC and the
 // drawing scope that maps a DC onto its cairo surface.
 #include <unordered_map>
+#include <utility>
 
 #include "GdiInternal.h"
 
@@ -272,9 +273,7 @@ BOOL RestoreDC(HDC hdc, int savedDC) {
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
   DC_OR(CLR_INVALID)
-  COLORREF previous = state.textColor;
-  state.textColor = color;
-  return previous;
+  return std::exchange(state.textColor, color);
 }
 COLORREF GetTextColor(HDC hdc) {
   DC_OR(CLR_INVALID)
@@ -282,9 +281,7 @@ COLORREF GetTextColor(HDC hdc) {
 }
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
   DC_OR(CLR_INVALID)
-  COLORREF previous = state.bkColor;
-  state.bkColor = color;
-  return previous;
+  return std::exchange(state.bkColor, color);
 }
 COLORREF GetBkColor(HDC hdc) {
   DC_OR(CLR_INVALID)
@@ -293,9 +290,7 @@ COLORREF GetBkColor(HDC hdc) {
 int SetBkMode(HDC hdc, int mode) {
   DC_OR(0)
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  int previous = state.bkMode;
-  state.bkMode = mode;
-  return previous;
+  return std::exchange(state.bkMode, mode);
 }
 int GetBkMode(HDC hdc) {
   DC_OR(0)
@@ -303,9 +298,7 @@ int GetBkMode(HDC hdc) {
 }
 UINT SetTextAlign(HDC hdc, UINT align) {
   DC_OR(GDI_ERROR)
-  UINT previous = state.textAlign;
-  state.textAlign = align;
-  return previous;
+  return std::exchange(state.textAlign, align);
 }
 UINT GetTextAlign(HDC hdc) {
   DC_OR(GDI_ERROR)
@@ -313,9 +306,7 @@ UINT GetTextAlign(HDC hdc) {
 }
 int SetROP2(HDC hdc, int mode) {
   DC_OR(0)
-  int previous = state.rop2;
-  state.rop2 = mode;
-  return previous;
+  return std::exchange(state.rop2, mode);
 }
 int GetROP2(HDC hdc) {
   DC_OR(0)
@@ -323,9 +314,7 @@ int GetROP2(HDC hdc) {
 }
 int SetStretchBltMode(HDC hdc, int mode) {
   DC_OR(0)
-  int previous = state.stretchMode;
-  state.stretchMode = mode;
-  return previous;
+  return std::exchange(state.stretchMode, mode);
 }
 int GetStretchBltMode(HDC hdc) {
   DC_OR(0)
@@ -333,9 +322,7 @@ int GetStretchBltMode(HDC hdc) {
 }
 int SetPolyFillMode(HDC hdc, int mode) {
   DC_OR(0)
-  int previous = state.polyFillMode;
-  state.polyFillMode = mode;
-  return previous;
+  return std::exchange(state.polyFillMode, mode);
 }
 int GetPolyFillMode(HDC hdc) {
   DC_OR(0)
@@ -345,9 +332,7 @@ int SetMapMode(HDC hdc, int mode) {
   DC_OR(0)
   // Only the pixel mapping exists; other modes are refused.
   if (mode != MM_TEXT) return 0;
-  int previous = state.mapMode;
-  state.mapMode = mode;
-  return previous;
+  return std::exchange(state.mapMode, mode);
 }
 int GetMapMode(HDC hdc) {
   DC_OR(0)
@@ -355,15 +340,11 @@ int GetMapMode(HDC hdc) {
 }
 COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
   DC_OR(CLR_INVALID)
-  COLORREF previous = state.dcBrushColor;
-  state.dcBrushColor = color;
-  return previous;
+  return std::exchange(state.dcBrushColor, color);
 }
 COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
   DC_OR(CLR_INVALID)
-  COLORREF previous = state.dcPenColor;
-  state.dcPenColor = color;
-  return previous;
+  return std::exchange(state.dcPenColor, color);
 }
 
 static BOOL SetPoint(POINT& target, int x, int y, LPPOINT previous) {
