@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 
+#include "FormEncode.h"
 #include "FoundationTexts.h"
 #include "HttpTask.h"
 #include "SaleTexts.h"
@@ -85,21 +86,6 @@ CString ChoiceText(const CComboBox& box) {
   return text;
 }
 
-std::string FormEncodeValue(const std::string& value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
-
 // ---------------------------------------------------------------------------------------------
 BEGIN_MESSAGE_MAP(CQueryKeywordPage, CDialog)
   ON_CBN_SELCHANGE(1051, OnFirstChoiceChange)
@@ -138,7 +124,7 @@ std::string CQueryKeywordPage::SecondCode() const { return LookupCatalogTable3(m
 void CQueryKeywordPage::OnFirstChoiceChange() {
   std::string code = LookupCatalogTable0(m_lists, Text(ChoiceText(m_firstChoice)));
   m_client.Request(m_server.baseUrl + kSecondChoicesPath, kSessionCookiePrefix + m_server.sessionCookie,
-                   kKeyFirstChoice + FormEncodeValue(code), m_hWnd, kTagSecondChoices);
+                   kKeyFirstChoice + FormEncode(code), m_hWnd, kTagSecondChoices);
 }
 
 LRESULT CQueryKeywordPage::OnReply(WPARAM wParam, LPARAM) {
@@ -192,7 +178,7 @@ CString CQueryCascadePage::FirstText() const { return EditText(m_text1); }
 CString CQueryCascadePage::SecondText() const { return EditText(m_text2); }
 
 void CQueryCascadePage::SendLevel(const char* path, const char* key, const std::string& code, const char* tag) {
-  std::string body = kKeySession + FormEncodeValue(Text(m_sessionKey)) + key + FormEncodeValue(code);
+  std::string body = kKeySession + FormEncode(Text(m_sessionKey)) + key + FormEncode(code);
   m_client.Request(m_server.baseUrl + path, kSessionCookiePrefix + m_server.sessionCookie, body, m_hWnd, tag);
 }
 

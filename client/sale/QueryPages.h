@@ -91,5 +91,3 @@ class CQueryCascadePage : public CDialog {
 
 // The text a choice box shows: its selected entry, or its edit text when none is selected.
 CString ChoiceText(const CComboBox& box);
-// A value as it goes into a form body: letters, digits and -_.~ as they are, the rest %XX.
-std::string FormEncodeValue(const std::string& value);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "HttpTask.h"
+#include "FormEncode.h"
 #include "QueryPages.h"
 #include "SaleTexts.h"
 #include "ServerProtocol.h"
@@ -188,10 +189,10 @@ TEST_F(QueryPagesTest, AnAreaWithoutSectionsDisablesTheNextLevelButListsItsItems
   page.DestroyWindow();
 }
 
-TEST(FormEncodeValue, KeepsPlainCharactersAndEscapesTheRest) {
-  EXPECT_EQ("A01-S2.x_~", FormEncodeValue("A01-S2.x_~"));
-  EXPECT_EQ("a%26b%3Dc%20d", FormEncodeValue("a&b=c d"));
-  EXPECT_EQ("%E5%8C%BA", FormEncodeValue("区"));
+TEST(FormEncode, KeepsPlainCharactersAndEscapesTheRest) {
+  EXPECT_EQ("A01-S2.x_~", FormEncode("A01-S2.x_~"));
+  EXPECT_EQ("a%26b%3Dc%20d", FormEncode("a&b=c d"));
+  EXPECT_EQ("%E5%8C%BA", FormEncode("区"));
 }
 
 }  // namespace
