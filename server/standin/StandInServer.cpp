@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "FormBody.h"
@@ -61,9 +62,26 @@ std::string StandInServer::BaseUrl() const {
   return "http://" + m_host + ":" + std::to_string(m_port) + kServerBasePath;
 }
 
+void StandInServer::AfterOpen(std::function<bool(TicketDatabase&, std::string*)> step) {
+  m_afterOpen.push_back(std::move(step));
+}
+
+void StandInServer::DelayReplies(const std::string& subPath, int milliseconds) {
+  std::lock_guard<std::mutex> lock(m_delayLock);
+  if (milliseconds > 0) m_delays[subPath] = milliseconds;
+  else m_delays.erase(subPath);
+}
+
 void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
-  auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
+  auto serve = [this, handler, subPath](const httplib::Request& in, httplib::Response& out) {
     ++m_requestCount;
+    int delay = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_delayLock);
+      auto it = m_delays.find(subPath);
+      if (it != m_delays.end()) delay = it->second;
+    }
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Request request;
     request.path = in.path;
     request.body = in.body;
@@ -113,6 +131,9 @@ bool StandInServer::Start(const std::string& dataFolder, int port, const std::st
       std::fclose(probe);
       if (!m_db.LoadDemoData(demo, &m_error)) return false;
     }
+  }
+  for (const auto& step : m_afterOpen) {
+    if (!step(m_db, &m_error)) return false;
   }
   Handle("", [this](const Request& request) { return Login(request); });
   if (port == 0) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TicketDatabase.h"
 
@@ -51,6 +52,12 @@ class StandInServer {
   void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
   // GET handlers below the base path, for the pages the client's browser loads.
   void HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler);
+  // Steps run by Start once the database is open and the demo data loaded, before the first
+  // request (services fill tables of their own here); a false result fails the start.
+  void AfterOpen(std::function<bool(TicketDatabase& db, std::string* error)> step);
+  // A test setting: every POST reply of the path (below the base path, as given to Handle) waits
+  // this long before it is made; 0 ends the delay.
+  void DelayReplies(const std::string& subPath, int milliseconds);
 
   Reply Login(const Request& request);
   // POST requests answered so far, for tests that count what a client sent.
@@ -66,6 +73,9 @@ class StandInServer {
   std::string m_error;
   int m_port = 0;
   std::atomic<size_t> m_requestCount{0};
+  std::vector<std::function<bool(TicketDatabase&, std::string*)>> m_afterOpen;
+  std::mutex m_delayLock;
+  std::map<std::string, int> m_delays;
 };
 
 // The login reply for a result text alone (a failure).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "SaleService.h"
 #include "ServerPages.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   standin::StandInServer server;
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
+  standin::AddSaleService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
