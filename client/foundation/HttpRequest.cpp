@@ -6,7 +6,9 @@ CHttpRequest::CHttpRequest(const CHttpRequest& other)
       m_url(other.m_url),
       m_cookie(other.m_cookie),
       m_body(other.m_body),
-      m_downloadPath(other.m_downloadPath) {}
+      m_downloadPath(other.m_downloadPath),
+      m_responseCode(other.m_responseCode),
+      m_transferComplete(other.m_transferComplete) {}
 
 CHttpRequest::~CHttpRequest() {
   FreeChunks();

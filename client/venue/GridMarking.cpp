@@ -97,12 +97,12 @@ int ByteOf(const std::string& text, size_t at) {
   return ((value % 256) + 256) % 256;
 }
 
-CSeatInfo SeatOf(CGridCell& cell, const CSeatMapReply& reply, int row, int column) {
+CSeatInfo SeatOf(CGridCell& cell, const CSeatMapReply& reply, int row, int column, const SeatFieldNames& names) {
   CSeatInfo seat;
   std::string* fields[10] = {&seat.field0, &seat.field1, &seat.field2, &seat.field3, &seat.field4,
                              &seat.field5, &seat.field6, &seat.field7, &seat.field8, &seat.field9};
   for (int i = 0; i < 10; ++i) {
-    if (i != 8) *fields[i] = static_cast<LPCTSTR>(cell.GetAttribute(kSeatAttrNames[i]));
+    if (i != 8 && names.field[i]) *fields[i] = static_cast<LPCTSTR>(cell.GetAttribute(names.field[i]));
   }
   seat.field8 = std::string(cell.GetAttribute(kSeatAttrState)) == kFlagOff ? kSeatStateFree : kSeatStateTaken;
   for (const LegendRecord& record : reply.legendList) {
@@ -117,13 +117,14 @@ CSeatInfo SeatOf(CGridCell& cell, const CSeatMapReply& reply, int row, int colum
   return seat;
 }
 
-void RebuildMarked(CGridControl& grid, const CSeatMapReply& reply, long mark, std::list<CSeatInfo>& marked) {
+void RebuildMarked(CGridControl& grid, const CSeatMapReply& reply, long mark, std::list<CSeatInfo>& marked,
+                   const SeatFieldNames& names) {
   long rows = CallLong(grid, 51);
   long columns = CallLong(grid, 52);
   for (long r = 1; r <= rows; ++r) {
     for (long c = 1; c <= columns; ++c) {
       CGridCell cell = grid.GetCell(r, c);
-      if (Get(cell, 8) == mark) marked.push_back(SeatOf(cell, reply, r, c));
+      if (Get(cell, 8) == mark) marked.push_back(SeatOf(cell, reply, r, c, names));
     }
   }
   SortSeatsByPosition(marked);
@@ -207,7 +208,15 @@ bool SetupMapGrid(CGridControl& grid, int rows, int columns, const MapGridMetric
   return created != FALSE;
 }
 
-void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window) {
+const SeatFieldNames& MapSeatFields() {
+  static const SeatFieldNames names = {{kSeatAttrNames[0], kSeatAttrNames[1], kSeatAttrNames[2], kSeatAttrNames[3],
+                                        kSeatAttrNames[4], kSeatAttrNames[5], kSeatAttrNames[6], kSeatAttrNames[7],
+                                        kSeatAttrNames[8], kSeatAttrNames[9]}};
+  return names;
+}
+
+void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window,
+                    const SeatFieldNames& names) {
   marked.clear();
   long mark = ColourOf(grid, kMarkColourName);
   CGridCell cell = grid.GetFirstSelectedCell();
@@ -228,7 +237,7 @@ void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CS
     cell = grid.GetNextSelectedCell();
   }
   CallBool(grid, 67, -1, -1);
-  RebuildMarked(grid, reply, mark, marked);
+  RebuildMarked(grid, reply, mark, marked, names);
   RedrawGridMargins(window, &grid);
 }
 

@@ -34,9 +34,19 @@ struct MapGridMetrics {
 // bounds; false then.
 bool SetupMapGrid(CGridControl& grid, int rows, int columns, const MapGridMetrics& metrics = MapGridMetrics());
 
+// Which cell attribute fills each text field of a marked seat (field 8, the state, is read from
+// kSeatAttrState); a null name leaves the field empty, so that fields 6 and 7 come from the
+// legend alone.
+struct SeatFieldNames {
+  const char* field[10];
+};
+// The map windows' names: kSeatAttrNames for every field.
+const SeatFieldNames& MapSeatFields();
+
 // The grid's selection event: every selected seat cell changes its mark, the selection is
 // cleared, and marked is rebuilt from the grid's marked cells, sorted by row, then column.
-void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window);
+void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window,
+                    const SeatFieldNames& names = MapSeatFields());
 // Unmarks every cell and empties marked.
 void ClearMapMarks(CGridControl& grid, std::list<CSeatInfo>& marked, CWnd* window);
 // Every row and column takes the size of row 1 and column 1 changed by step (+3 or -3);
