@@ -3,12 +3,15 @@
 // items. The server includes this header too. Shapes: docs/protocol.md.
 #pragma once
 
+#include <initializer_list>
+
 #include "VenueProtocol.h"
 
 // ---------------------------------------------------------------------------------------------
-// Session picker. Every value after a key is form-encoded. The search body:
-// kPickKeyFrom from kPickKeyTo to kPickKeyLevel3 level3 kPickKeyKind kind kPickKeyKeyword keyword
-// kPickKeyLevel1 level1 kPickKeyLevel2 level2 kPickKeyPage page (1 is the first page).
+// Session picker. Every value after a key is form-encoded. The search body is kPickSearchFormat
+// with, in order: start date, end date, level 3, kind, keyword, level 1, level 2, page (1 is the
+// first page). The first request's body is the first of kPickInitFormats with the two dates, then
+// each of the others followed by the remembered level 1, level 2, kind, level 3 and keyword.
 inline constexpr char kFormPickFrom[] = "from";
 inline constexpr char kFormPickTo[] = "to";
 inline constexpr char kFormPickLevel1[] = "level1";
@@ -17,14 +20,8 @@ inline constexpr char kFormPickLevel3[] = "level3";
 inline constexpr char kFormPickKind[] = "kind";
 inline constexpr char kFormPickKeyword[] = "keyword";
 inline constexpr char kFormPickPage[] = "page";
-inline constexpr char kPickKeyFrom[] = "from=";
-inline constexpr char kPickKeyTo[] = "&to=";
-inline constexpr char kPickKeyLevel1[] = "&level1=";
-inline constexpr char kPickKeyLevel2[] = "&level2=";
-inline constexpr char kPickKeyLevel3[] = "&level3=";
-inline constexpr char kPickKeyKind[] = "&kind=";
-inline constexpr char kPickKeyKeyword[] = "&keyword=";
-inline constexpr char kPickKeyPage[] = "&page=";
+inline constexpr char kPickSearchFormat[] = "from=%s&to=%s&level3=%s&kind=%s&keyword=%s&level1=%s&level2=%s&page=%d";
+inline constexpr const char* kPickInitFormats[6] = {"from=%s&to=%s", "&level1=", "&level2=", "&kind=", "&level3=", "&keyword="};
 // The level lists: the code chosen one level up.
 inline constexpr char kFormLevelCode[] = "code";
 inline constexpr char kLevelBodyKey[] = "code=";
@@ -100,16 +97,33 @@ constexpr bool OwnsTag(const char* path, const char* tag, std::initializer_list<
     if (Contains(path, other)) return false;
   return true;
 }
+// format == key1 "=%s" "&" key2 "=%s" ... and, when last is given, "&" last "=%d".
+constexpr bool Take(const char*& at, const char* piece) {
+  for (; *piece; ++piece, ++at)
+    if (*at != *piece) return false;
+  return true;
+}
+constexpr bool FormatJoins(const char* format, std::initializer_list<const char*> keys, const char* last) {
+  const char* at = format;
+  bool first = true;
+  for (const char* key : keys) {
+    if (!(first || Take(at, "&")) || !Take(at, key) || !Take(at, "=%s")) return false;
+    first = false;
+  }
+  if (last && (!Take(at, "&") || !Take(at, last) || !Take(at, "=%d"))) return false;
+  return *at == '\0';
+}
 }  // namespace sale_protocol_detail
 
-static_assert(venue_protocol_detail::Joins(kPickKeyFrom, "", kFormPickFrom));
-static_assert(venue_protocol_detail::Joins(kPickKeyTo, "&", kFormPickTo));
-static_assert(venue_protocol_detail::Joins(kPickKeyLevel1, "&", kFormPickLevel1));
-static_assert(venue_protocol_detail::Joins(kPickKeyLevel2, "&", kFormPickLevel2));
-static_assert(venue_protocol_detail::Joins(kPickKeyLevel3, "&", kFormPickLevel3));
-static_assert(venue_protocol_detail::Joins(kPickKeyKind, "&", kFormPickKind));
-static_assert(venue_protocol_detail::Joins(kPickKeyKeyword, "&", kFormPickKeyword));
-static_assert(venue_protocol_detail::Joins(kPickKeyPage, "&", kFormPickPage));
+static_assert(sale_protocol_detail::FormatJoins(kPickSearchFormat, {kFormPickFrom, kFormPickTo, kFormPickLevel3, kFormPickKind,
+                                                                    kFormPickKeyword, kFormPickLevel1, kFormPickLevel2},
+                                                kFormPickPage));
+static_assert(sale_protocol_detail::FormatJoins(kPickInitFormats[0], {kFormPickFrom, kFormPickTo}, nullptr));
+static_assert(venue_protocol_detail::Joins(kPickInitFormats[1], "&", kFormPickLevel1));
+static_assert(venue_protocol_detail::Joins(kPickInitFormats[2], "&", kFormPickLevel2));
+static_assert(venue_protocol_detail::Joins(kPickInitFormats[3], "&", kFormPickKind));
+static_assert(venue_protocol_detail::Joins(kPickInitFormats[4], "&", kFormPickLevel3));
+static_assert(venue_protocol_detail::Joins(kPickInitFormats[5], "&", kFormPickKeyword));
 static_assert(venue_protocol_detail::Joins(kLevelBodyKey, "", kFormLevelCode));
 // The session picker's four kinds of request.
 static_assert(sale_protocol_detail::OwnsTag(kPickInitPathSale, kTagPickInit, {kTagQuery, kTagLevel2, kTagLevel3}));

@@ -15,6 +15,7 @@
 #include "ShellTexts.h"
 #include "SkinImages.h"
 #include "StartupTexts.h"
+#include "TicketSaleDlg.h"
 #include "WebPageDlg.h"
 #include "gdiplus.h"
 #include "shellapi.h"
@@ -159,13 +160,49 @@ void CMainView::OnFunctionTreeOpen(NMHDR*, LRESULT* pResult) {
   CString title = m_tree.GetItemText(item);
   if (target.empty() || target == kFlagOff) return;
   // The sale screen and the seat-assignment pane open as native modules in their own tabs.
-  if (target == kSaleScreenTarget || target == kSeatAssignTarget) return;
+  if (target == kSaleScreenTarget) {
+    bool created = false;
+    auto* sale = dynamic_cast<CTicketSaleDlg*>(OpenModuleTab(target.c_str(), title, new CTicketSaleDlg, false, &created));
+    if (sale && created) sale->PickSession();
+    return;
+  }
+  if (target == kSeatAssignTarget) return;
   if (target.compare(0, sizeof(kHttpScheme) - 1, kHttpScheme) != 0) target = ServerUrl() + kPathSeparator + target;
   HandCookieToBrowser();
   if (m_tabs.OpenPage(target.c_str(), title, nullptr, 0)) return;
   auto* page = new CWebPageDlg;
   m_tabs.OpenPage(target.c_str(), title, page, IDD_WEB_PAGE);
   page->Navigate(target.c_str());
+}
+
+CWnd* CMainView::OpenModuleTab(const CString& name, const CString& title, CWnd* module, bool removeBorder, bool* created) {
+  *created = false;
+  if (m_tabs.OpenPage(name, title, nullptr, 0)) {
+    delete module;
+    return ActiveModule();
+  }
+  auto* host = new CScrollHostDlg;
+  if (!CScrollHostDlg::Attach(this, module, host) || !::IsWindow(module->m_hWnd)) {
+    delete host;
+    return nullptr;
+  }
+  m_tabs.OpenPage(name, title, host, IDD_SCROLL_HOST);
+  if (removeBorder) module->ModifyStyle(WS_BORDER, 0, SWP_FRAMECHANGED);
+  *created = true;
+  RecalcLayout();
+  return module;
+}
+
+void CMainView::OpenSaleScreen(const CShowSession& session) {
+  bool created = false;
+  auto* sale =
+      dynamic_cast<CTicketSaleDlg*>(OpenModuleTab(kSaleScreenTarget, kSaleScreenTitle, new CTicketSaleDlg, false, &created));
+  if (sale) sale->SetSession(session);
+}
+
+CWnd* CMainView::ActiveModule() {
+  auto* host = DYNAMIC_DOWNCAST(CScrollHostDlg, m_tabs.GetActivePage());
+  return host ? host->GetHosted() : nullptr;
 }
 
 void CMainView::OpenHomePage() {
@@ -191,8 +228,10 @@ void CMainView::RecalcLayout() {
     m_tabs.SetArea(right + 10, kTreeTop, W - 6, H - kBottomMargin);
     if (::IsWindow(m_topBar.m_hWnd)) m_topBar.MoveWindow(0, 0, W, kStripHeight);
   }
-  // The hosted module of the active tab is fitted here once the module windows exist; server
-  // pages get no hook.
+  // The hosted module of the active tab is fitted; server pages get no hook.
+  if (::IsWindow(m_tabs.TabCtrl().m_hWnd)) {
+    if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, ActiveModule())) sale->FitToParent();
+  }
 }
 
 LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
@@ -200,7 +239,9 @@ LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   if (!page) return 1;
   if (auto* web = DYNAMIC_DOWNCAST(CWebPageDlg, page)) {
     if (web->m_pBrowserApp) web->m_pBrowserApp->Refresh();
+    return 1;
   }
+  if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, ActiveModule())) sale->Reload();
   return 1;
 }
 

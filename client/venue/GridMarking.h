@@ -66,6 +66,21 @@ struct LegendPainting {
 };
 void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked);
 
+// The summary of the sale screen and the seat-assignment pane: the session title beside the
+// anchor control, the legend table under it (header, a row per legend record, the total), a band
+// with the key lines, a band with the code pairs two to a row, and a footer band with its lines.
+struct SummaryPainting {
+  RECT client = {};
+  RECT anchor = {};  // the control the table hangs under, in client coordinates
+  int columns[4][2] = {{15, 50}, {49, 99}, {99, 130}, {129, 185}};
+  const CShowSession* session = nullptr;
+  const char* keyTitle = "";
+  const char* pairTitle = "";
+  const char* footerTitle = "";
+  std::list<std::string> footerLines;
+};
+void DrawMapSummary(HDC dc, const SummaryPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked);
+
 // The amount text of a legend row and of the total row.
 std::string LegendAmountText(const std::string& price, long count);
 std::string LegendTotalText(double amount);

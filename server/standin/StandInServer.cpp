@@ -72,6 +72,12 @@ void StandInServer::DelayReplies(const std::string& subPath, int milliseconds) {
   else m_delays.erase(subPath);
 }
 
+size_t StandInServer::RequestCount(const std::string& subPath) {
+  std::lock_guard<std::mutex> lock(m_delayLock);
+  auto it = m_pathCounts.find(subPath);
+  return it == m_pathCounts.end() ? 0 : it->second;
+}
+
 void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
   auto serve = [this, handler, subPath](const httplib::Request& in, httplib::Response& out) {
     ++m_requestCount;
@@ -80,6 +86,7 @@ void StandInServer::Handle(const std::string& subPath, std::function<Reply(const
       std::lock_guard<std::mutex> lock(m_delayLock);
       auto it = m_delays.find(subPath);
       if (it != m_delays.end()) delay = it->second;
+      ++m_pathCounts[subPath];
     }
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Request request;

@@ -62,6 +62,8 @@ class StandInServer {
   Reply Login(const Request& request);
   // POST requests answered so far, for tests that count what a client sent.
   size_t RequestCount() const { return m_requestCount.load(); }
+  // POST requests answered so far on one path (below the base path, as given to Handle).
+  size_t RequestCount(const std::string& subPath);
 
  private:
   struct Impl;
@@ -76,6 +78,7 @@ class StandInServer {
   std::vector<std::function<bool(TicketDatabase&, std::string*)>> m_afterOpen;
   std::mutex m_delayLock;
   std::map<std::string, int> m_delays;
+  std::map<std::string, size_t> m_pathCounts;
 };
 
 // The login reply for a result text alone (a failure).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -72,9 +73,18 @@ class SaleServiceTest : public ::testing::Test {
   };
   // A search body as the picker builds it, every value form-encoded.
   static std::string SearchBody(const Criteria& c, int page) {
-    return kPickKeyFrom + FormEncode(c.from) + kPickKeyTo + FormEncode(c.to) + kPickKeyLevel3 + FormEncode(c.level3) +
-           kPickKeyKind + FormEncode(c.kind) + kPickKeyKeyword + FormEncode(c.keyword) + kPickKeyLevel1 +
-           FormEncode(c.level1) + kPickKeyLevel2 + FormEncode(c.level2) + kPickKeyPage + std::to_string(page);
+    std::vector<char> body(4096);
+    std::snprintf(body.data(), body.size(), kPickSearchFormat, FormEncode(c.from).c_str(), FormEncode(c.to).c_str(),
+                  FormEncode(c.level3).c_str(), FormEncode(c.kind).c_str(), FormEncode(c.keyword).c_str(),
+                  FormEncode(c.level1).c_str(), FormEncode(c.level2).c_str(), page);
+    return body.data();
+  }
+  // The first request's body with the remembered codes.
+  static std::string InitBody(const std::string& level1, const std::string& level2) {
+    char dates[64];
+    std::snprintf(dates, sizeof dates, kPickInitFormats[0], "", "");
+    return dates + std::string(kPickInitFormats[1]) + level1 + kPickInitFormats[2] + level2 + kPickInitFormats[3] +
+           kPickInitFormats[4] + kPickInitFormats[5];
   }
   std::vector<std::string> Keys(const Criteria& c, int page = 1, CSessionCatalog* out = nullptr) {
     CSessionCatalog catalog;
@@ -102,8 +112,7 @@ class SaleServiceTest : public ::testing::Test {
 };
 
 TEST_F(SaleServiceTest, TheFirstReplyHoldsAPageAndEveryChoiceList) {
-  std::string reply = Post(kPickInitPathSale, std::string(kPickKeyFrom) + kPickKeyTo + kPickKeyLevel1 + kPickKeyLevel2 +
-                                                  kPickKeyKind + kPickKeyLevel3 + kPickKeyKeyword);
+  std::string reply = Post(kPickInitPathSale, InitBody("", ""));
   CSessionCatalog catalog;
   LoadSessionCatalog(catalog, reply);
   ASSERT_EQ(4u, catalog.sessions.size());
@@ -123,8 +132,7 @@ TEST_F(SaleServiceTest, TheFirstReplyHoldsAPageAndEveryChoiceList) {
   EXPECT_EQ(2u, halls.size());
 
   // Remembered choices narrow the lower lists of the first reply as they do the sessions.
-  reply = Post(kPickInitPathAssign, std::string(kPickKeyFrom) + kPickKeyTo + kPickKeyLevel1 + "G2" + kPickKeyLevel2 +
-                                        "S201" + kPickKeyKind + kPickKeyLevel3 + kPickKeyKeyword);
+  reply = Post(kPickInitPathAssign, InitBody("G2", "S201"));
   shows.clear();
   halls.clear();
   LoadCodeTable(shows, kLevel2ListOpen + Between(reply, kLevel2ListOpen, kLevel2ListClose) + kLevel2ListClose);
