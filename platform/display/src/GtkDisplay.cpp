@@ -22,6 +22,7 @@ struct ScreenWindow {
   GtkWidget* fixed = nullptr;  // holds the drawing area and the native views over child windows
   GtkWidget* area = nullptr;
   std::map<HWND, GtkWidget*> views;
+  std::map<HWND, RECT> placed;  // where each view was put last
   GtkIMContext* im = nullptr;
   bool syncing = false;  // true while the layer itself moves or resizes the GTK window
 };
@@ -108,7 +109,10 @@ class GtkDisplay : public DisplayBackend {
       return;
     }
     WindowMoved(hwnd);  // a maximised window has taken the screen's size by now
-    gtk_widget_show_all(screen->window);
+    // Native views keep the visibility of their windows (show_all would show hidden ones).
+    gtk_widget_show(screen->area);
+    gtk_widget_show(screen->fixed);
+    gtk_widget_show(screen->window);
     if (IsZoomed(hwnd)) gtk_window_maximize(GTK_WINDOW(screen->window));
     gtk_widget_grab_focus(screen->area);
     gtk_window_present(GTK_WINDOW(screen->window));
@@ -133,6 +137,7 @@ class GtkDisplay : public DisplayBackend {
     DetachNativeView(child);
     GtkWidget* view = GTK_WIDGET(widget);
     screen->views[child] = view;
+    screen->placed.erase(child);
     gtk_fixed_put(GTK_FIXED(screen->fixed), view, 0, 0);
     PlaceViews(*screen);
     return true;
@@ -144,6 +149,7 @@ class GtkDisplay : public DisplayBackend {
       if (it == entry.second->views.end()) continue;
       gtk_widget_destroy(it->second);
       entry.second->views.erase(it);
+      entry.second->placed.erase(child);
       return;
     }
   }
@@ -155,16 +161,33 @@ class GtkDisplay : public DisplayBackend {
   }
 
   void Invalidated(HWND topLevel) override {
-    if (ScreenWindow* screen = Find(topLevel)) {
-      PlaceViews(*screen);
-      gtk_widget_queue_draw(screen->area);
+    if (ScreenWindow* screen = Find(topLevel)) PlaceViews(*screen);
+  }
+
+  void SurfaceChanged(HWND topLevel) override {
+    if (ScreenWindow* screen = Find(topLevel)) gtk_widget_queue_draw(screen->area);
+  }
+
+  void PumpEvents() override {
+    while (g_main_context_iteration(nullptr, FALSE)) {
     }
   }
 
-  void PumpEvents(int timeoutMs) override {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    if (timeoutMs > 0) g_usleep(static_cast<gulong>(timeoutMs) * 1000);
+  void WaitForEvents(int timeoutMs) override {
+    GSource* limit = nullptr;
+    if (timeoutMs >= 0) {
+      limit = g_timeout_source_new(static_cast<guint>(timeoutMs));
+      g_source_set_callback(limit, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+      g_source_attach(limit, nullptr);
+    }
+    g_main_context_iteration(nullptr, TRUE);
+    if (limit) {
+      g_source_destroy(limit);
+      g_source_unref(limit);
+    }
   }
+
+  void Wake() override { g_main_context_wakeup(nullptr); }
 
   int ShowMessageBox(const MessageBoxCall& call) override {
     GtkMessageType kind = GTK_MESSAGE_INFO;
@@ -210,17 +233,24 @@ class GtkDisplay : public DisplayBackend {
       GtkWidget* view = it->second;
       if (!IsWindow(child)) {
         gtk_widget_destroy(view);
+        screen.placed.erase(child);
         it = screen.views.erase(it);
         continue;
       }
       RECT r;
       GetClientRect(child, &r);
       MapWindowPoints(child, screen.hwnd, reinterpret_cast<POINT*>(&r), 2);
-      if (IsWindowVisible(child) && r.right > r.left && r.bottom > r.top) {
-        gtk_fixed_move(GTK_FIXED(screen.fixed), view, r.left, r.top);
-        gtk_widget_set_size_request(view, r.right - r.left, r.bottom - r.top);
-        gtk_widget_show(view);
-      } else {
+      bool visible = IsWindowVisible(child) && r.right > r.left && r.bottom > r.top;
+      RECT& placed = screen.placed[child];
+      // Moving a view lays the window out again, so only a change moves it.
+      if (visible) {
+        if (!EqualRect(&placed, &r)) {
+          gtk_fixed_move(GTK_FIXED(screen.fixed), view, r.left, r.top);
+          gtk_widget_set_size_request(view, r.right - r.left, r.bottom - r.top);
+          placed = r;
+        }
+        if (!gtk_widget_get_visible(view)) gtk_widget_show(view);
+      } else if (gtk_widget_get_visible(view)) {
         gtk_widget_hide(view);
       }
       ++it;
@@ -261,10 +291,11 @@ class GtkDisplay : public DisplayBackend {
     return keys;
   }
 
+  // Shows what the window's surface holds; the layer's queue paints it when it is invalidated.
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     if (!IsWindow(screen->hwnd)) return FALSE;
-    PaintWindowNow(screen->hwnd);
+    TracePaint("show", screen->hwnd);
     cairo_surface_t* surface = WindowSurface(screen->hwnd);
     if (surface) {
       cairo_set_source_surface(cr, surface, 0, 0);
