@@ -10,6 +10,7 @@
 #include "WinBase.h"
 #include "windows.h"
 #include "winlayer/Display.h"
+#include "winlayer/Input.h"
 #include "winlayer/Painting.h"
 #include "winlayer/WindowTable.h"
 
@@ -68,7 +69,8 @@ class GtkDisplay : public DisplayBackend {
     screen->area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(screen->area, TRUE);
     gtk_widget_add_events(screen->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                            GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                            GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                            GDK_LEAVE_NOTIFY_MASK);
     screen->fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(screen->window), screen->fixed);
     gtk_fixed_put(GTK_FIXED(screen->fixed), screen->area, 0, 0);
@@ -79,11 +81,13 @@ class GtkDisplay : public DisplayBackend {
     g_signal_connect(screen->area, "button-release-event", G_CALLBACK(OnButton), screen.get());
     g_signal_connect(screen->area, "motion-notify-event", G_CALLBACK(OnMotion), screen.get());
     g_signal_connect(screen->area, "scroll-event", G_CALLBACK(OnScroll), screen.get());
+    g_signal_connect(screen->area, "leave-notify-event", G_CALLBACK(OnLeave), screen.get());
     g_signal_connect(screen->window, "key-press-event", G_CALLBACK(OnKey), screen.get());
     g_signal_connect(screen->window, "key-release-event", G_CALLBACK(OnKey), screen.get());
     g_signal_connect(screen->window, "delete-event", G_CALLBACK(OnDelete), screen.get());
     g_signal_connect(screen->window, "configure-event", G_CALLBACK(OnConfigure), screen.get());
     g_signal_connect(screen->window, "focus-in-event", G_CALLBACK(OnFocusIn), screen.get());
+    g_signal_connect(screen->window, "focus-out-event", G_CALLBACK(OnFocusOut), screen.get());
     windows_[hwnd] = std::move(screen);
     WindowMoved(hwnd);
   }
@@ -282,13 +286,11 @@ class GtkDisplay : public DisplayBackend {
     return target;
   }
 
-  static WPARAM KeyState(guint state) {
-    WPARAM keys = 0;
-    if (state & GDK_BUTTON1_MASK) keys |= MK_LBUTTON;
-    if (state & GDK_BUTTON3_MASK) keys |= MK_RBUTTON;
-    if (state & GDK_SHIFT_MASK) keys |= MK_SHIFT;
-    if (state & GDK_CONTROL_MASK) keys |= MK_CONTROL;
-    return keys;
+  // The modifier keys as the event saw them, for GetKeyState and the MK_ flags.
+  static void SyncModifiers(guint state) {
+    SetKeyDown(VK_SHIFT, (state & GDK_SHIFT_MASK) != 0);
+    SetKeyDown(VK_CONTROL, (state & GDK_CONTROL_MASK) != 0);
+    SetKeyDown(VK_MENU, (state & GDK_MOD1_MASK) != 0);
   }
 
   // Shows what the window's surface holds; the layer's queue paints it when it is invalidated.
@@ -308,29 +310,44 @@ class GtkDisplay : public DisplayBackend {
   static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     if (!IsWindowEnabled(screen->hwnd)) return TRUE;  // a modal window is in front of it
+    // The layer tells double clicks itself, by the original platform's rule.
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+    MouseButton button;
+    switch (event->button) {
+      case 1: button = MouseButton::Left; break;
+      case 2: button = MouseButton::Middle; break;
+      case 3: button = MouseButton::Right; break;
+      case 8: button = MouseButton::X1; break;
+      case 9: button = MouseButton::X2; break;
+      default: return TRUE;  // 4 to 7 are wheel steps, which come as scroll events
+    }
     POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
     HWND target = TargetAt(screen->hwnd, point);
-    bool down = event->type != GDK_BUTTON_RELEASE;
-    bool twice = event->type == GDK_2BUTTON_PRESS;
-    UINT message = 0;
-    if (event->button == 1) message = twice ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    if (event->button == 3) message = twice ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    if (!message) return TRUE;
+    bool down = event->type == GDK_BUTTON_PRESS;
     if (down) gtk_widget_grab_focus(screen->area);
-    PostMessageA(target, message, KeyState(event->state) | (down && event->button == 1 ? MK_LBUTTON : 0),
-                 MAKELPARAM(point.x, point.y));
+    SyncModifiers(event->state);
+    PostMouseButton(target, button, down, point, event->time);
     return TRUE;
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
-    POINT onScreen = point;
-    ClientToScreen(screen->hwnd, &onScreen);
-    SetCursorPos(onScreen.x, onScreen.y);
     HWND target = TargetAt(screen->hwnd, point);
-    PostMessageA(target, WM_MOUSEMOVE, KeyState(event->state), MAKELPARAM(point.x, point.y));
+    SyncModifiers(event->state);
+    PostMouseMove(target, point);
     return TRUE;
+  }
+
+  // The pointer went off the layer's picture: onto another window, or onto a native view (a web
+  // page) lying over it.
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    if (event->mode != GDK_CROSSING_NORMAL) return FALSE;  // grabs come and go with button presses
+    POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
+    ClientToScreen(screen->hwnd, &point);
+    PointerLeft(point);
+    return FALSE;
   }
 
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
@@ -344,7 +361,8 @@ class GtkDisplay : public DisplayBackend {
     HWND target = focus && GetAncestor(focus, GA_ROOT) == screen->hwnd ? focus : screen->hwnd;
     POINT onScreen{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
     ClientToScreen(screen->hwnd, &onScreen);
-    PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(KeyState(event->state), static_cast<short>(delta)),
+    SyncModifiers(event->state);
+    PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeyFlags(), static_cast<short>(delta)),
                  MAKELPARAM(onScreen.x, onScreen.y));
     return TRUE;
   }
@@ -397,6 +415,8 @@ class GtkDisplay : public DisplayBackend {
     HWND target = FocusIn(screen);
     UINT vk = VirtualKey(event->keyval);
     bool down = event->type == GDK_KEY_PRESS;
+    SyncModifiers(event->state);
+    if (vk) SetKeyDown(static_cast<int>(vk), down);
     if (down && vk) PostMessageA(target, WM_KEYDOWN, vk, 1);
     unsigned control = down && vk ? ControlCharacter(vk, event->state) : 0;
     if (control) {
@@ -435,6 +455,12 @@ class GtkDisplay : public DisplayBackend {
       SetWindowPos(screen->hwnd, nullptr, r.left, r.top, event->width, event->height,
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
+    return FALSE;
+  }
+
+  // Keys and buttons held while the window lost the keyboard are up for the layer.
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer) {
+    ResetKeyboardState();
     return FALSE;
   }
 
