@@ -441,7 +441,6 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return 0;
   }
   if (msg->message == WM_PAINT) {
-    winlayer::TracePaint("paint", msg->hwnd);
     LRESULT result = winlayer::CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     // The window's own scroll bars lie beside its client area, where no child draws.
     winlayer::PaintScrollBars(msg->hwnd);

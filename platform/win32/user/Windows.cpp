@@ -140,6 +140,7 @@ void SetScreenSize(int width, int height) {
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto object = FindWindowObject(window);
   if (!object || !object->proc) return 0;
+  if (message == WM_PAINT) TracePaint("paint", window);
   return object->proc(window, message, wParam, lParam);
 }
 
