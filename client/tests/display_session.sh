@@ -19,6 +19,9 @@ for i in $(seq 1 100); do login=$(xdotool search --name "售票系统登录" 2>/
 [ -n "$login" ] || fail "no login dialog"
 sleep 1
 shot login
+# Where the dialog opened (centred on the screen): the checks look at its fields from there.
+eval "$(xdotool getwindowgeometry --shell "$login")"
+echo "$X $Y $WIDTH $HEIGHT" > "$work/login-geometry"
 # The dialog starts in USB-key mode without a key: untick it, then type into the user field,
 # Chinese first.
 xdotool mousemove --window "$login" 390 222 click 1

@@ -37,11 +37,16 @@ crop() { convert "$1" -crop "$2" +repage -format "%#" info:; }
 spread() { convert "$1" -crop "$2" +repage -format "%[fx:standard_deviation]" info:; }
 fail() { echo "$*"; exit 1; }
 
-# The dialog is on the screen: its area is not one colour.
-s=$(spread "$shots/login.png" 600x380+0+0)
+# The dialog is on the screen, centred, and its area is not one colour.
+read -r lx ly lw lh < "$work/login-geometry"
+echo "login dialog at $lx,$ly, $lw x $lh"
+[ $((lx + lw / 2 - 640)) -ge -2 ] && [ $((lx + lw / 2 - 640)) -le 2 ] && [ $((ly + lh / 2 - 400)) -ge -2 ] &&
+  [ $((ly + lh / 2 - 400)) -le 2 ] || fail "the login dialog is not centred on the screen"
+s=$(spread "$shots/login.png" "${lw}x${lh}+$lx+$ly")
 awk -v s="$s" 'BEGIN { exit !(s > 0.02) }' || fail "the login dialog is blank ($s)"
 # Chinese typed into the user field changed what the field shows.
-[ "$(crop "$shots/login.png" 120x22+440+152)" != "$(crop "$shots/chinese.png" 120x22+440+152)" ] ||
+field="120x22+$((lx + 440))+$((ly + 152))"
+[ "$(crop "$shots/login.png" "$field")" != "$(crop "$shots/chinese.png" "$field")" ] ||
   fail "typing Chinese changed nothing in the user field"
 # The main window covers the screen where the dialog was.
 [ "$(convert "$shots/login.png" -format "%#" info:)" != "$(convert "$shots/main.png" -format "%#" info:)" ] ||

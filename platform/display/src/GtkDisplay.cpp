@@ -193,42 +193,6 @@ class GtkDisplay : public DisplayBackend {
 
   void Wake() override { g_main_context_wakeup(nullptr); }
 
-  int ShowMessageBox(const MessageBoxCall& call) override {
-    GtkMessageType kind = GTK_MESSAGE_INFO;
-    switch (call.type & MB_ICONMASK) {
-      case MB_ICONQUESTION: kind = GTK_MESSAGE_QUESTION; break;
-      case MB_ICONWARNING: kind = GTK_MESSAGE_WARNING; break;
-      case MB_ICONERROR: kind = GTK_MESSAGE_ERROR; break;
-      default: break;
-    }
-    ScreenWindow* owner = call.owner ? Find(GetAncestor(call.owner, GA_ROOT)) : nullptr;
-    GtkWidget* box = gtk_message_dialog_new(owner ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL, kind,
-                                            GTK_BUTTONS_NONE, "%s", call.text.c_str());
-    gtk_window_set_title(GTK_WINDOW(box), call.caption.c_str());
-    struct Button {
-      const char* label;
-      int id;
-    };
-    std::vector<Button> buttons;
-    switch (call.type & MB_TYPEMASK) {
-      case MB_OKCANCEL: buttons = {{"确定", IDOK}, {"取消", IDCANCEL}}; break;
-      case MB_YESNO: buttons = {{"是", IDYES}, {"否", IDNO}}; break;
-      case MB_YESNOCANCEL: buttons = {{"是", IDYES}, {"否", IDNO}, {"取消", IDCANCEL}}; break;
-      case MB_RETRYCANCEL: buttons = {{"重试", IDRETRY}, {"取消", IDCANCEL}}; break;
-      case MB_ABORTRETRYIGNORE: buttons = {{"中止", IDABORT}, {"重试", IDRETRY}, {"忽略", IDIGNORE}}; break;
-      default: buttons = {{"确定", IDOK}}; break;
-    }
-    for (const auto& b : buttons) gtk_dialog_add_button(GTK_DIALOG(box), b.label, b.id);
-    int answer = gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
-    if (answer == GTK_RESPONSE_DELETE_EVENT || answer < 0) {
-      bool hasCancel = false;
-      for (const auto& b : buttons) hasCancel = hasCancel || b.id == IDCANCEL;
-      answer = hasCancel ? IDCANCEL : buttons.front().id;
-    }
-    return answer;
-  }
-
  private:
   // Native views follow their child windows; a view whose window is gone goes with it.
   static void PlaceViews(ScreenWindow& screen) {

@@ -10,6 +10,7 @@
 
 #include "MessageQueue.h"
 #include "WinBase.h"
+#include "winlayer/Dialogs.h"
 #include "winlayer/Display.h"
 #include "winlayer/Hooks.h"
 
@@ -185,7 +186,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (hook) return hook(call);
   winlayer::JournalMessageBox(call);
   winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
-  if (display && display->IsDisplayThread()) return display->ShowMessageBox(call);
+  if (display && display->IsDisplayThread()) return winlayer::RunMessageBoxWindow(call);
   return winlayer::DefaultMessageBoxAnswer(type);
 }
 

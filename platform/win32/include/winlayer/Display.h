@@ -29,8 +29,6 @@ class DisplayBackend {
   virtual void WaitForEvents(int timeoutMs) = 0;
   // Ends a wait of the display's thread; any thread may call it.
   virtual void Wake() = 0;
-  // A message box on the screen; returns the button id.
-  virtual int ShowMessageBox(const MessageBoxCall& call) = 0;
   // True on the thread whose windows the backend shows.
   virtual bool IsDisplayThread() const = 0;
   // Shows a native view of the toolkit (a widget) over a child window's rectangle, following its
