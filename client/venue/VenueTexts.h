@@ -49,3 +49,13 @@ inline constexpr char kAmountFormat[] = "%.2f";
 inline constexpr char kZeroDecimals[] = "00";
 inline constexpr const char* kKeyGlyphs[4] = {kLegendGlyph, kLegendGlyph, kLegendGlyph, kLegendGlyph};
 inline constexpr const char* kKeyCaptions[4] = {"已选座位", "已售座位", "不可售", "预留座位"};
+
+// The banner above a seat layout's cells, a document of its own for the grid's method 1:
+// kBannerHead + the banner's centre (columns x 10 / 2) + kBannerTitleOpen + the title, escaped
+// + kBannerTitleClose.
+inline constexpr char kBannerHead[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><gridoc><banner y=\"10\" size=\"18\" "
+    "colour=\"#203060\" x=\"";
+inline constexpr char kBannerTitleOpen[] = "\">";
+inline constexpr char kBannerTitleClose[] = "</banner></gridoc>";
+static_assert(sizeof(kBannerHead) - 1 == 108, "the banner head is 108 characters");

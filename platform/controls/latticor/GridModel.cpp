@@ -397,6 +397,7 @@ bool GridModel::LoadDocument(const std::string& text) {
       banner_.x = LeadingNumber(Value(section.self, "x"), 0);
       banner_.y = LeadingNumber(Value(section.self, "y"), 2);
       banner_.size = std::clamp(LeadingNumber(Value(section.self, "size"), 14), 6L, 72L);
+      banner_.colour = ColourFromText(Value(section.self, "colour"));
       banner_.text = Trimmed(section.self.text);
     } else if (section.name == "picture") {
       picture_.shown = true;

@@ -54,6 +54,7 @@ struct Banner {
   long x = 0;
   long y = 2;
   long size = 14;
+  long colour = kNoColour;  // black when none
   std::string text;
 };
 

@@ -250,7 +250,7 @@ void PaintGrid(HDC dc, const GridModel& model, const RECT& client, const GridLay
     long centre = layout.originX + banner.x;
     RECT r = {static_cast<LONG>(centre - 1000), static_cast<LONG>(banner.y), static_cast<LONG>(centre + 1000),
               static_cast<LONG>(banner.y + banner.size + 6)};
-    paint.Text(banner.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBlack);
+    paint.Text(banner.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, banner.colour == kNoColour ? kBlack : banner.colour);
   }
   const Picture& picture = model.GetPicture();
   if (picture.shown && !picture.source.empty()) {
