@@ -116,7 +116,9 @@ void AddSaleService(StandInServer& server) {
     std::string name = request.path.substr(request.path.rfind(kPictureDownloadPath) + sizeof(kPictureDownloadPath) - 1);
     std::optional<std::string> bytes = IsBareName(name) ? data->Picture(name) : std::nullopt;
     if (!bytes) return TextReply(kPictureNotFound, kTextReplyType, 404);
-    return TextReply(*bytes, "image/png");
+    Reply picture = TextReply(*bytes, "image/png");
+    picture.asStored = true;  // bytes, not text: no code page applies
+    return picture;
   });
 
   server.Handle(kPriceListPath, guarded([data](const Request& request) {

@@ -11,8 +11,9 @@ namespace standin {
 
 // The plain-text answer to a request without a valid session.
 inline constexpr char kNotLoggedInText[] = "not logged in";
-inline constexpr char kXmlReplyType[] = "text/xml; charset=UTF-8";
-inline constexpr char kTextReplyType[] = "text/plain; charset=UTF-8";
+// The server adds the charset of its code page to text replies.
+inline constexpr char kXmlReplyType[] = "text/xml";
+inline constexpr char kTextReplyType[] = "text/plain";
 
 inline std::string FormValue(const Request& request, const char* key) {
   auto it = request.form.find(key);

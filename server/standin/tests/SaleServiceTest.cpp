@@ -20,6 +20,7 @@
 #include "SaleProtocol.h"
 #include "SaleService.h"
 #include "SeatMapReply.h"
+#include "ServerCodePage.h"
 #include "ServerProtocol.h"
 #include "SharedRecords.h"
 #include "StandInServer.h"
@@ -65,7 +66,8 @@ class SaleServiceTest : public ::testing::Test {
   }
   std::string Post(const std::string& path, const std::string& body, bool withCookie = true) {
     auto result = PostRaw(path, body, withCookie);
-    return result ? result->body : std::string("<no reply>");
+    // Read as the request engine hands replies to the windows: in UTF-8.
+    return result ? ServerBytesToText(result->body, CurrentServerCodePage()) : std::string("<no reply>");
   }
 
   struct Criteria {
