@@ -275,6 +275,14 @@ LRESULT CTicketSaleDlg::OnReply(WPARAM wParam, LPARAM) {
   bool mapReply = tag == kTagLoadSeatMap || tag == kTagAreaInfo;
   if (!(mapReply ? m_mapClient : m_dataClient).IsLatest(task.get())) return 1;
   if (tag == kTagLoadSeatMap) m_mapLoading = false;
+  // A reply about the session shown before the current one is not applied to this one.
+  std::string session = kKeySession + FormEncode(m_session.field[0]);
+  const std::string& sent = task->m_request.m_body;
+  if (sent.compare(0, session.size(), session) != 0 || (sent.size() > session.size() && sent[session.size()] != '&')) {
+    if (tag == kTagLoadSeatMap) CollapseWaitPanel();
+    EnableUnlessLoading();
+    return 1;
+  }
   if (task->m_status != kStatusOk) {
     EnableUnlessLoading();
     RedrawGridMargins(this, &m_grid);

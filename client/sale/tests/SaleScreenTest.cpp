@@ -238,6 +238,22 @@ TEST_F(SaleScreenTest, TheWindowStaysDisabledUntilASlowMapIsApplied) {
   EXPECT_EQ(2u, Requests(kSaleSeatMapPath));
 }
 
+TEST_F(SaleScreenTest, ALateReplyAboutThePreviousSessionIsNotApplied) {
+  sale_->SetSession(Session("SES-2001", "1"));
+  ASSERT_TRUE(MapShown(21));
+  // The refresh's legend is slow; meanwhile another session of one area is chosen.
+  server_->DelayReplies(kLegendPath, 800);
+  sale_->Reload();
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return Requests(kLegendPath) == 2; }));
+  server_->DelayReplies(kLegendPath, 0);
+  sale_->SetSession(Session("SES-2002", "1"));
+  winlayer::PumpUntil([] { return false; }, 1200);
+  ASSERT_TRUE(MapShown(21));
+  EXPECT_EQ("SES-2002", sale_->m_session.field[0]);
+  EXPECT_EQ("B01", sale_->m_area.field[1]);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 TEST_F(SaleScreenTest, RepliesWithoutTheirPartsAndEarlyExitsLeaveAUsableScreen) {
   // A seat-map reply without its cells says so and shows no empty hall.
   sale_->m_area.field[0] = "池座";
