@@ -97,7 +97,7 @@ constexpr bool OwnsTag(const char* path, const char* tag, std::initializer_list<
     if (Contains(path, other)) return false;
   return true;
 }
-// format == key1 "=%s" "&" key2 "=%s" ... and, when last is given, "&" last "=%d".
+// format == key1 "=%s" "&" key2 "=%s" ... and, when last is not empty, "&" last "=%d".
 constexpr bool Take(const char*& at, const char* piece) {
   for (; *piece; ++piece, ++at)
     if (*at != *piece) return false;
@@ -110,7 +110,7 @@ constexpr bool FormatJoins(const char* format, std::initializer_list<const char*
     if (!(first || Take(at, "&")) || !Take(at, key) || !Take(at, "=%s")) return false;
     first = false;
   }
-  if (last && (!Take(at, "&") || !Take(at, last) || !Take(at, "=%d"))) return false;
+  if (last[0] != '\0' && (!Take(at, "&") || !Take(at, last) || !Take(at, "=%d"))) return false;
   return *at == '\0';
 }
 }  // namespace sale_protocol_detail
@@ -118,7 +118,7 @@ constexpr bool FormatJoins(const char* format, std::initializer_list<const char*
 static_assert(sale_protocol_detail::FormatJoins(kPickSearchFormat, {kFormPickFrom, kFormPickTo, kFormPickLevel3, kFormPickKind,
                                                                     kFormPickKeyword, kFormPickLevel1, kFormPickLevel2},
                                                 kFormPickPage));
-static_assert(sale_protocol_detail::FormatJoins(kPickInitFormats[0], {kFormPickFrom, kFormPickTo}, nullptr));
+static_assert(sale_protocol_detail::FormatJoins(kPickInitFormats[0], {kFormPickFrom, kFormPickTo}, ""));
 static_assert(venue_protocol_detail::Joins(kPickInitFormats[1], "&", kFormPickLevel1));
 static_assert(venue_protocol_detail::Joins(kPickInitFormats[2], "&", kFormPickLevel2));
 static_assert(venue_protocol_detail::Joins(kPickInitFormats[3], "&", kFormPickKind));

@@ -95,9 +95,12 @@ void StandInServer::AfterOpen(std::function<bool(TicketDatabase&, std::string*)>
 }
 
 void StandInServer::DelayReplies(const std::string& subPath, int milliseconds) {
-  std::lock_guard<std::mutex> lock(m_delayLock);
-  if (milliseconds > 0) m_delays[subPath] = milliseconds;
-  else m_delays.erase(subPath);
+  {
+    std::lock_guard<std::mutex> lock(m_delayLock);
+    if (milliseconds > 0) m_delays[subPath] = milliseconds;
+    else m_delays.erase(subPath);
+  }
+  m_delayChanged.notify_all();
 }
 
 size_t StandInServer::RequestCount(const std::string& subPath) {
@@ -109,14 +112,15 @@ size_t StandInServer::RequestCount(const std::string& subPath) {
 void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
   auto serve = [this, handler, subPath](const httplib::Request& in, httplib::Response& out) {
     ++m_requestCount;
-    int delay = 0;
     {
-      std::lock_guard<std::mutex> lock(m_delayLock);
-      auto it = m_delays.find(subPath);
-      if (it != m_delays.end()) delay = it->second;
+      std::unique_lock<std::mutex> lock(m_delayLock);
       ++m_pathCounts[subPath];
+      auto it = m_delays.find(subPath);
+      if (it != m_delays.end()) {
+        // Held until the time is up or the delay of the path is ended.
+        m_delayChanged.wait_for(lock, std::chrono::milliseconds(it->second), [&] { return !m_delays.count(subPath); });
+      }
     }
-    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Request request;
     request.path = in.path;
     request.body = in.body;
@@ -191,6 +195,11 @@ bool StandInServer::Start(const std::string& dataFolder, int port, const std::st
 }
 
 void StandInServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(m_delayLock);
+    m_delays.clear();
+  }
+  m_delayChanged.notify_all();
   m_impl->http.stop();
   if (m_thread.joinable()) m_thread.join();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,7 +66,7 @@ class StandInServer {
   // request (services fill tables of their own here); a false result fails the start.
   void AfterOpen(std::function<bool(TicketDatabase& db, std::string* error)> step);
   // A test setting: every POST reply of the path (below the base path, as given to Handle) waits
-  // this long before it is made; 0 ends the delay.
+  // this long before it is made; 0 ends the delay and lets the replies that wait go at once.
   void DelayReplies(const std::string& subPath, int milliseconds);
 
   Reply Login(const Request& request);
@@ -87,6 +88,7 @@ class StandInServer {
   std::atomic<size_t> m_requestCount{0};
   std::vector<std::function<bool(TicketDatabase&, std::string*)>> m_afterOpen;
   std::mutex m_delayLock;
+  std::condition_variable m_delayChanged;
   std::map<std::string, int> m_delays;
   std::map<std::string, size_t> m_pathCounts;
 };

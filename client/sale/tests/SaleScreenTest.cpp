@@ -4,6 +4,8 @@
 // straight to its map; a quantity area asks for no seat map; and the window stays disabled until
 // a slow seat map has been applied.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "AreaPickerDlg.h"
 #include "FoundationTexts.h"
@@ -222,7 +224,7 @@ TEST_F(SaleScreenTest, AQuantityAreaAsksForPricesAndNoSeatMap) {
 }
 
 TEST_F(SaleScreenTest, TheWindowStaysDisabledUntilASlowMapIsApplied) {
-  server_->DelayReplies(kSaleSeatMapPath, 1200);
+  server_->DelayReplies(kSaleSeatMapPath, 60000);
   {
     ModalScript script({PickAreaItem("A02")});
     sale_->SetSession(Session("SES-1001", "3"));
@@ -232,6 +234,7 @@ TEST_F(SaleScreenTest, TheWindowStaysDisabledUntilASlowMapIsApplied) {
   winlayer::PumpUntil([] { return false; }, 300);
   EXPECT_TRUE(sale_->m_mapLoading);
   EXPECT_FALSE(sale_->IsWindowEnabled());
+  server_->DelayReplies(kSaleSeatMapPath, 0);
   ASSERT_TRUE(MapShown(13));
   EXPECT_TRUE(sale_->GetDlgItem(1010)->IsWindowEnabled());
   // The picker's choice and the legend each asked for the map: the first was replaced.
@@ -242,12 +245,17 @@ TEST_F(SaleScreenTest, ALateReplyAboutThePreviousSessionIsNotApplied) {
   sale_->SetSession(Session("SES-2001", "1"));
   ASSERT_TRUE(MapShown(21));
   // The refresh's legend is slow; meanwhile another session of one area is chosen.
-  server_->DelayReplies(kLegendPath, 800);
+  server_->DelayReplies(kLegendPath, 60000);
   sale_->Reload();
   ASSERT_TRUE(winlayer::PumpUntil([&] { return Requests(kLegendPath) == 2; }));
+  // The old session's legend goes now and waits in the queue when the new session is set.
   server_->DelayReplies(kLegendPath, 0);
+  MSG queued;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!::PeekMessageA(&queued, sale_->m_hWnd, WM_REQUEST_DONE, WM_REQUEST_DONE, PM_NOREMOVE) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
   sale_->SetSession(Session("SES-2002", "1"));
-  winlayer::PumpUntil([] { return false; }, 1200);
   ASSERT_TRUE(MapShown(21));
   EXPECT_EQ("SES-2002", sale_->m_session.field[0]);
   EXPECT_EQ("B01", sale_->m_area.field[1]);

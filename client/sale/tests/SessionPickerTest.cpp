@@ -324,18 +324,20 @@ TEST_F(SessionPickerTest, KeywordsAreSearchedLiterallyAndAFailedSearchSaysSo) {
 
 TEST_F(SessionPickerTest, ALevelChangeDuringASlowSearchLosesNoResults) {
   Run(0, {WaitForRows(4), Do([this](CShowSessionPickDlg* p) {
-            server_->DelayReplies(kPickPathSale, 1500);
+            server_->DelayReplies(kPickPathSale, 60000);
             p->m_keyword.SetWindowText("茶馆");
             Click(p, 3);
-            Choose(p, p->m_level1, "舞蹈");
-          }),
-          // The level list comes first, and the search's rows after it.
-          [](HWND modal) { return Entries(Picker(modal)->m_level2).size() == 3; },
-          Check([](CShowSessionPickDlg* p) {
+            // The search is held on the server: the level is chosen while it is out.
             EXPECT_FALSE(Idle(p));
+            Choose(p, p->m_level1, "舞蹈");
             EXPECT_EQ(kMsgSearching, Status(p));
+            server_->DelayReplies(kPickPathSale, 0);
           }),
-          WaitForRows(2),
+          // Both answers come: the search's rows and the second level's list.
+          [](HWND modal) {
+            CShowSessionPickDlg* p = Picker(modal);
+            return Idle(p) && Keys(p).size() == 2 && Entries(p->m_level2).size() == 3;
+          },
           Check([](CShowSessionPickDlg* p) {
             EXPECT_EQ((std::vector<std::string>{"SES-2002", "SES-2004"}), Keys(p));
             EXPECT_EQ((std::vector<std::string>{"", "天鹅湖", "胡桃夹子"}), Entries(p->m_level2));
