@@ -8,6 +8,11 @@
 inline constexpr char kMessageOpenTag[] = "<msg>";
 inline constexpr char kMessageCloseTag[] = "</msg>";
 
+// A change counts as done when the reply's message holds this after its first character.
+inline constexpr char kSuccessMarker[] = "成功";
+// A stored value that stands for no value.
+inline constexpr char kNullText[] = "null";
+
 // The declaration every reference-data and seat-map reply starts with (39 characters).
 inline constexpr char kReplyPrologue[] = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
 inline constexpr size_t kReplyPrologueLength = 39;

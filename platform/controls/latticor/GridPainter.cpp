@@ -107,7 +107,7 @@ void PaintHeaders(PaintObjects& paint, const GridModel& model, const RECT& clien
   }
 }
 
-void PaintCell(PaintObjects& paint, const Cell& cell, long x, long y, long w, long h) {
+void PaintCell(PaintObjects& paint, const Cell& cell, const std::string& defaults, long x, long y, long w, long h) {
   paint.Fill(x + cell.margin[kLeft], y + cell.margin[kTop], x + w - cell.margin[kRight], y + h - cell.margin[kBottom],
              cell.colour);
   // Thin lines come from each cell's left and top edges, so neighbours never draw one twice.
@@ -122,9 +122,10 @@ void PaintCell(PaintObjects& paint, const Cell& cell, long x, long y, long w, lo
   format |= (cell.align & 1) ? DT_CENTER : DT_LEFT;
   format |= (cell.align & 2) ? DT_VCENTER : DT_TOP;
   long size = StyleNumber(cell.style, "size", std::clamp(h * 11 / 20, 6L, 14L));
-  paint.UseFont(size, StyleValue(cell.style, "bold") == "1");
+  std::string bold = StyleValue(cell.style, "bold");
+  paint.UseFont(size, (bold.empty() ? StyleValue(defaults, "bold") : bold) == "1");
   RECT r = {static_cast<LONG>(x + 1), static_cast<LONG>(y + 1), static_cast<LONG>(x + w), static_cast<LONG>(y + h)};
-  paint.Text(cell.caption, r, format, StyleColour(cell.style, "color", kBlack));
+  paint.Text(cell.caption, r, format, StyleColour(cell.style, "color", StyleColour(defaults, "color", kBlack)));
 }
 
 void PaintCells(PaintObjects& paint, const GridModel& model, const RECT& client, const GridLayout& layout) {
@@ -138,7 +139,7 @@ void PaintCells(PaintObjects& paint, const GridModel& model, const RECT& client,
       long w = model.ColumnWidth(c);
       if (x >= client.right) break;
       if (x + w <= client.left || w == 0) continue;
-      PaintCell(paint, *model.CellAt(r, c), x, y, w, h);
+      PaintCell(paint, *model.CellAt(r, c), model.CaptionDefaults(), x, y, w, h);
     }
   }
 }
