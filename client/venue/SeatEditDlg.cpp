@@ -107,6 +107,7 @@ void CSeatEditDlg::FillLeaves(const PairList& list) {
   // A kind the operator chose stays chosen while the new list still offers it.
   std::string chosen = m_leafTouched ? Text(m_leafChoice) : std::string();
   m_leafChoice.ResetContent();
+  m_leafSource = &list;
   bool any = !list.empty();
   if (any) Fill(m_leafChoice, list, false);
   EnableLevel(IDC_LEAF_LABEL, m_leafChoice, any);
@@ -251,7 +252,9 @@ void CSeatEditDlg::Save() {
     MessageBox(kMsgNoSeatCode, kMessageCaption, MB_ICONINFORMATION);
     return;
   }
-  const PairList& leaves = level1.empty() ? m_level1.list2 : level2.empty() ? m_level2.list2 : m_level3.list2;
+  // The kind's code is found in the list the box shows, even while a deeper level is on its way.
+  const PairList& leaves = m_leafSource ? *m_leafSource
+                                        : level1.empty() ? m_level1.list2 : level2.empty() ? m_level2.list2 : m_level3.list2;
   char position[64];
   std::snprintf(position, sizeof position, kSeatPositionFormat, Seat().row, Seat().column);
   bool existing = !Seat().field0.empty();

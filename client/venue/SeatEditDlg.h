@@ -64,6 +64,8 @@ class CSeatEditDlg : public CDialog {
   void ShowStoredValues();
   std::string Text(CWnd& control) const;
 
+  // The list the kind box was last filled from: its names are looked up there.
+  const PairList* m_leafSource = nullptr;
   bool m_preselected[4] = {false, false, false, false};
   bool m_levelsTouched = false;
   bool m_leafTouched = false;
