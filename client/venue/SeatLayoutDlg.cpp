@@ -311,13 +311,7 @@ LRESULT CSeatLayoutDlg::OnReply(WPARAM wParam, LPARAM) {
   }
   const std::string& body = reply->m_request.m_response;
   if (tag == kTagLoadLayout) {
-    if (auto header = CutSpan(body, kMessageOpenTag, kMessageCloseTag)) ParseLayoutHeader(m_header, *header);
-    ApplyLayout(body);
-    EnableWindow(TRUE);
-    m_reloadButton.EnableWindow(TRUE);
-    ShowCaptions();
-    ApplyEditMode();
-    ClearSelection();
+    ApplyLayoutReply(body);
   } else if (change) {
     if (auto message = CutBetween(body, kMessageOpenTag, kMessageCloseTag)) {
       MessageBox(message->c_str(), kMessageCaption, MB_ICONINFORMATION);
@@ -328,6 +322,16 @@ LRESULT CSeatLayoutDlg::OnReply(WPARAM wParam, LPARAM) {
   }
   EnableWindow(TRUE);
   return 0;
+}
+
+void CSeatLayoutDlg::ApplyLayoutReply(const std::string& body) {
+  if (auto header = CutSpan(body, kMessageOpenTag, kMessageCloseTag)) ParseLayoutHeader(m_header, *header);
+  ApplyLayout(body);
+  EnableWindow(TRUE);
+  m_reloadButton.EnableWindow(TRUE);
+  ShowCaptions();
+  ApplyEditMode();
+  ClearSelection();
 }
 
 void CSeatLayoutDlg::ApplyLayout(const std::string& body) {

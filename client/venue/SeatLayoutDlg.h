@@ -79,6 +79,9 @@ class CSeatLayoutDlg : public CDialog, public IHostedModule {
   // The editor's set-up of its grid: rows + 1 by columns + 1 cells of 17 to 50 pixels. False,
   // with a message and the grid unchanged, when there is nothing to show or it is too large.
   bool SetupGrid(int rows, int columns);
+  // A layout reply: its header, then ApplyLayout, the captions, the edit mode and an empty
+  // selection.
+  void ApplyLayoutReply(const std::string& body);
   void ApplyLayout(const std::string& body);
   void ClearSelection();
 
