@@ -192,7 +192,7 @@ HttpSettings GetHttpSettings() {
 
 void CHttpTransport::Perform(CHttpRequest* request, const std::atomic<unsigned char>* cancel) {
   // The request is reused for every exchange: nothing of the previous reply may carry over.
-  request->m_response.clear();
+  request->ClearResponse();
   request->m_contentEncoding.clear();
   request->FreeChunks();
   if (request->m_file) fclose(request->m_file);

@@ -233,7 +233,8 @@ LRESULT CLoginDlg::OnReply(WPARAM wParam, LPARAM) {
   HideStatus();
   KillTimer(kLoginTimer);
   m_waiting = false;
-  if (reply && reply->m_status == kStatusOk) {
+  // A refused request was never sent, and the operator has been told why.
+  if (reply && reply->m_status == kStatusOk && reply->m_request.m_refusedCharacter.empty()) {
     m_cookie = reply->m_request.m_cookie;
     m_replyBody = reply->m_request.m_response;
     m_profile.m_sessionCookie = reply->m_request.m_cookie;

@@ -35,12 +35,14 @@ inline constexpr char kXmlErrUnclosed[] = "Element <%s> at offset %d is not clos
 inline constexpr char kXmlErrUnclosedAtEnd[] = "Element <%s> is not closed at the end of the document: %s";
 
 // Server settings file in the program folder: <ts><activeserver>URL</activeserver>
-// <hostlist><host name="" url="" location=""/>...</hostlist></ts>, UTF-8.
+// <codepage>GBK</codepage><hostlist><host name="" url="" location=""/>...</hostlist></ts>, UTF-8.
+// The code page is the server's (kCodePageNameGbk or kCodePageNameUtf8); GBK when it is missing.
 inline constexpr char ServerSettingsFile[] = "ServerSetting.xml";
 inline constexpr char kSettingsGroupElement[] = "ts";
 inline constexpr char kServerAddressElement[] = "activeserver";
 inline constexpr char kServerAddressPath[] = "/ts/activeserver";
 inline constexpr char kServerListPath[] = "/ts/hostlist";
+inline constexpr char kServerCodePagePath[] = "/ts/codepage";
 inline constexpr char kServerUrlAttr[] = "url";
 inline constexpr char kServerExtraAttr[] = "location";
 

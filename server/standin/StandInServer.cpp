@@ -39,6 +39,8 @@ std::string Element(const char* name, const std::string& text) {
   return std::string("<") + name + ">" + XmlEscape(text) + "</" + name + ">";
 }
 
+bool StartsWith(const std::string& text, const std::string& lead) { return text.compare(0, lead.size(), lead) == 0; }
+
 Reply XmlReply(const std::string& xml) {
   Reply reply;
   reply.body = xml;
@@ -51,6 +53,32 @@ Reply XmlReply(const std::string& xml) {
 std::string LoginFailureXml(const std::string& message) {
   return std::string(kXmlDeclaration) + "<" + kLoginReplyElement + ">" + Element(kLoginResultElement, message) + "</" +
          kLoginReplyElement + ">";
+}
+
+void EncodeReply(Reply& reply, CodePage page) {
+  if (reply.asStored) {
+    if (reply.contentType.empty()) reply.contentType = "application/octet-stream";
+    return;
+  }
+  if (page == CodePage::kUtf8 && StartsWith(reply.body, kXmlDeclaration)) {
+    reply.body.replace(0, kReplyPrologueLength, kReplyPrologueUtf8);
+  }
+  size_t meta = reply.body.find(kHtmlCharsetMeta);
+  if (meta != std::string::npos) {
+    reply.body.replace(meta, sizeof(kHtmlCharsetMeta) - 1, std::string("<meta charset=\"") + CharsetName(page) + "\">");
+  }
+  reply.body = EncodeText(reply.body, page);
+  std::string type = reply.contentType.empty() ? kTextContentType : reply.contentType;
+  size_t parameters = type.find(';');
+  if (parameters != std::string::npos) type.resize(parameters);
+  reply.contentType = type + "; charset=" + CharsetName(page);
+}
+
+std::map<std::string, std::string> DecodeForm(const std::map<std::string, std::string>& form, CodePage page) {
+  if (page == CodePage::kUtf8) return form;
+  std::map<std::string, std::string> decoded;
+  for (const auto& [key, value] : form) decoded.emplace(DecodeText(key, page), DecodeText(value, page));
+  return decoded;
 }
 
 StandInServer::StandInServer() : m_impl(new Impl) {}
@@ -67,17 +95,18 @@ void StandInServer::Handle(const std::string& subPath, std::function<Reply(const
     Request request;
     request.path = in.path;
     request.body = in.body;
-    request.form = ParseForm(in.body);
+    request.form = DecodeForm(ParseForm(in.body), m_codePage);
     request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
     Reply reply;
     {
       std::lock_guard<std::mutex> lock(m_dbLock);
       reply = handler(request);
     }
+    EncodeReply(reply, m_codePage);
     out.status = reply.status;
     if (!reply.sessionCookie.empty())
       out.set_header("Set-Cookie", std::string(kSessionCookieName) + "=" + reply.sessionCookie + "; Path=/; HttpOnly");
-    out.set_content(reply.body, reply.contentType.empty() ? "text/plain; charset=UTF-8" : reply.contentType.c_str());
+    out.set_content(reply.body, reply.contentType.c_str());
   };
   std::string path = std::string(kServerBasePath) + subPath;
   m_impl->http.Post(path, serve);
@@ -88,15 +117,19 @@ void StandInServer::HandlePage(const std::string& subPath, std::function<Reply(c
   auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
     Request request;
     request.path = in.path;
-    for (const auto& [key, value] : in.params) request.form.emplace(key, value);
+    std::map<std::string, std::string> query;
+    for (const auto& [key, value] : in.params) query.emplace(key, value);
+    request.form = DecodeForm(query, m_codePage);
     request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
     Reply reply;
     {
       std::lock_guard<std::mutex> lock(m_dbLock);
       reply = handler(request);
     }
+    if (reply.contentType.empty()) reply.contentType = "text/html";
+    EncodeReply(reply, m_codePage);
     out.status = reply.status;
-    out.set_content(reply.body, reply.contentType.empty() ? "text/html; charset=UTF-8" : reply.contentType.c_str());
+    out.set_content(reply.body, reply.contentType.c_str());
   };
   m_impl->http.Get(std::string(kServerBasePath) + subPath, serve);
 }

@@ -10,21 +10,25 @@
 #include <string>
 #include <thread>
 
+#include "CodePage.h"
 #include "TicketDatabase.h"
 
 namespace standin {
 
+// A handler's reply: text in UTF-8, turned into the server's code page on the way out (its
+// charset replaces any the content type names), unless it is a file served as stored.
 struct Reply {
   int status = 200;
   std::string body;
   std::string contentType;
   std::string sessionCookie;  // set as the session cookie when not empty
+  bool asStored = false;      // the body's bytes go out unchanged
 };
 
 struct Request {
   std::string path;
-  std::string body;
-  std::map<std::string, std::string> form;
+  std::string body;  // as it came, in the server's code page
+  std::map<std::string, std::string> form;  // keys and values in UTF-8
   std::string sessionCookie;  // the session cookie the client sent, if any
 };
 
@@ -34,6 +38,10 @@ class StandInServer {
   ~StandInServer();
   StandInServer(const StandInServer&) = delete;
   StandInServer& operator=(const StandInServer&) = delete;
+
+  // The code page spoken on the wire (GBK unless set otherwise); set before Start.
+  void SetCodePage(CodePage page) { m_codePage = page; }
+  CodePage GetCodePage() const { return m_codePage; }
 
   // Opens <dataFolder>/quintara.db (filled from <dataFolder>/demo-data.ini when it holds no
   // operator yet), binds host:port (port 0: a free one) and serves on a thread of its own.
@@ -47,7 +55,8 @@ class StandInServer {
   std::string BaseUrl() const;
 
   TicketDatabase& Database() { return m_db; }
-  // POST handlers below the base path ("" is the base path itself).
+  // POST handlers below the base path ("" is the base path itself). Every handler works in
+  // UTF-8: the form values it reads and the text it replies are converted here.
   void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
   // GET handlers below the base path, for the pages the client's browser loads.
   void HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler);
@@ -65,10 +74,18 @@ class StandInServer {
   std::string m_host;
   std::string m_error;
   int m_port = 0;
+  CodePage m_codePage = CodePage::kGbk;
   std::atomic<size_t> m_requestCount{0};
 };
 
 // The login reply for a result text alone (a failure).
 std::string LoginFailureXml(const std::string& message);
+
+// What goes on the wire for a handler's reply in the code page: the text converted, the
+// handlers' XML declaration and HTML charset element replaced by the code page's, and the
+// content type's charset set (text/plain when it names none).
+void EncodeReply(Reply& reply, CodePage page);
+// The form values (and keys) of a body in the code page, as UTF-8.
+std::map<std::string, std::string> DecodeForm(const std::map<std::string, std::string>& form, CodePage page);
 
 }  // namespace standin

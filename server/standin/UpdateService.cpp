@@ -61,8 +61,10 @@ std::string ResolveDownload(const std::string& folder, const std::string& relati
 void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
   server.Handle(kManifestRequestPath, [updateFolder](const Request&) {
     Reply reply;
+    // Served as stored: its signature is over these bytes, which are in the server's code page.
     if (!ReadFile(updateFolder + "/FileInfo.xml", reply.body)) return NotFound();
     reply.contentType = kXmlContentType;
+    reply.asStored = true;
     return reply;
   });
   // The handler path is a pattern: everything after the download prefix is the file's path.
@@ -75,6 +77,7 @@ void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
     Reply reply;
     if (file.empty() || !ReadFile(file, reply.body)) return NotFound();
     reply.contentType = "application/octet-stream";
+    reply.asStored = true;
     return reply;
   });
 }

@@ -197,7 +197,7 @@ TEST_F(HttpExchange, EveryRequestIsAPostWithItsBodyAsItStands) {
   EXPECT_EQ(requests[1].method, "POST");
   EXPECT_EQ(requests[1].body, "user=%E7%8E%8B&pwd=a%26b");
   EXPECT_EQ(requests[1].form.find("pwd")->second, "a&b");
-  EXPECT_EQ(requests[1].Header("content-type"), "application/x-www-form-urlencoded; charset=UTF-8");
+  EXPECT_EQ(requests[1].Header("content-type"), "application/x-www-form-urlencoded");
 }
 
 TEST_F(HttpExchange, DownloadLandsUnchangedInItsFileWithMissingFoldersCreated) {

@@ -68,6 +68,18 @@ TEST_F(LoginDialog, FailuresShowTheirTextAndSendNothingMore) {
         // Still usable: the button is back and the dialog is open.
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CLoginDlg::IDC_LOGIN)));
       }),
+      // A password the server's code page cannot carry is never sent: one message names the
+      // character, and the dialog is usable again.
+      Type("zhangmin", "zm-2024-demo\U0001F600"),
+      ClickLogin(),
+      WaitForMessageBoxes(2),
+      WaitUntilIdle(),
+      Check([this](HWND d) {
+        EXPECT_NE(MessageBoxTexts().back().find("\U0001F600"), std::string::npos) << MessageBoxTexts().back();
+        EXPECT_NE(MessageBoxTexts().back().find("U+1F600"), std::string::npos);
+        EXPECT_EQ(server_.RequestCount(), 1u);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CLoginDlg::IDC_LOGIN)));
+      }),
       // The same dialog logs in afterwards.
       Type("zhangmin", "zm-2024-demo"),
       ClickLogin(),
@@ -75,9 +87,28 @@ TEST_F(LoginDialog, FailuresShowTheirTextAndSendNothingMore) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(ScriptFinished());
   EXPECT_EQ(server_.RequestCount(), 2u);
+  EXPECT_EQ(MessageBoxTexts().size(), 2u);
   EXPECT_EQ(dialog.m_profile.m_result, kStatusOk);
   EXPECT_FALSE(dialog.m_profile.m_sessionCookie.empty());
   EXPECT_EQ(dialog.m_profile.m_functions.size(), 4u);
+}
+
+// The stand-in speaks GBK, as the real server does: a Chinese name and password go out in it and
+// the Chinese names of the reply come back through it.
+TEST_F(LoginDialog, AChineseNameAndPasswordCrossTheServersCodePage) {
+  standin::Operator op;
+  op.login = "王小明";
+  op.name = "王小明";
+  op.id = "2002";
+  op.officeId = "0102";
+  ASSERT_TRUE(server_.Database().AddOperator(op, "密码-1", {"10"}));
+  CLoginDlg dialog;
+  DriveLoginDialog({TypedMode(), Type("王小明", "密码-1"), ClickLogin()});
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(MessageBoxTexts().empty());
+  EXPECT_EQ(server_.Database().SessionLogin(dialog.m_profile.m_sessionCookie).value_or(""), "王小明");
+  EXPECT_EQ(dialog.m_profile.m_userName, "王小明");
+  EXPECT_EQ(dialog.m_profile.m_siteName, "西城售票点");
 }
 
 TEST_F(LoginDialog, EnterInTheUserEditMovesOnAndEnterWhileWaitingDoesNothing) {

@@ -9,6 +9,7 @@
 #include "HttpTask.h"
 #include "LayoutService.h"
 #include "QuintaraApp.h"
+#include "ServerCodePage.h"
 #include "ServerProtocol.h"
 #include "StandInTexts.h"
 #include "VenueProtocol.h"
@@ -158,6 +159,7 @@ void LayoutFixture::TearDown() {
   winlayer::SetMessageBoxHook(nullptr);
   if (server_) server_->Stop();
   if (loopback_) loopback_->Stop();
+  SetServerCodePage(ServerCodePage::kGbk);
   (void)chdir(previousFolder_.c_str());
   std::filesystem::remove_all(data_);
   CWnd::DeleteTempMap();
@@ -183,6 +185,8 @@ void LayoutFixture::StartLoopback() {
   loopback_ = std::make_unique<loopback::LoopbackServer>();
   ASSERT_TRUE(loopback_->Start());
   cookie_ = "test-session";
+  // The canned replies are written in UTF-8.
+  SetServerCodePage(ServerCodePage::kUtf8);
   theApp.m_serverAddress.m_url = loopback_->BaseUrl();
   theApp.m_profile.m_sessionCookie = cookie_;
 }

@@ -24,6 +24,10 @@ struct LoadedPage {
 // A transfer under way ends early once *stop is set.
 LoadedPage LoadPage(const std::string& url, const std::atomic_bool* stop = nullptr);
 
+// The page as UTF-8 text: in the charset its Content-Type names, else the one a meta element in
+// its first 1024 bytes names, else as UTF-8.
+std::string PageTextAsUtf8(const std::string& bytes, const std::string& contentType);
+
 // What a document holds for the stand-in's purposes.
 std::string TitleOf(const std::string& html);
 std::vector<std::string> LinksOf(const std::string& html);

@@ -36,6 +36,7 @@ struct Transfer {
   const std::atomic_bool* stop = nullptr;
   std::string url;
   std::string body;
+  std::string contentType;
   bool tooLarge = false;
 };
 
@@ -50,6 +51,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+bool StartsWithNoCase(const std::string& text, const std::string& lead);
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   std::string line(data, size * count);
@@ -59,6 +62,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (head == kSetCookie) StoreSetCookieHeader(transfer->url, line.substr(sizeof(kSetCookie) - 1));
   }
+  static const char kContentType[] = "content-type:";
+  if (StartsWithNoCase(line, kContentType)) transfer->contentType = line.substr(sizeof(kContentType) - 1);
   return size * count;
 }
 
@@ -100,7 +105,7 @@ LoadedPage LoadOverHttp(const std::string& url, const std::atomic_bool* stop) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     page.status = static_cast<int>(status);
-    page.html = std::move(transfer.body);
+    page.html = PageTextAsUtf8(transfer.body, transfer.contentType);
   }
   curl_easy_cleanup(curl);
   return page;
@@ -113,7 +118,7 @@ LoadedPage LoadFile(const std::string& url, const std::string& windowsPath) {
   if (!in) return page;
   std::ostringstream text;
   text << in.rdbuf();
-  page.html = text.str().substr(0, kMaxPageBytes);
+  page.html = PageTextAsUtf8(text.str().substr(0, kMaxPageBytes), std::string());
   page.status = 200;
   return page;
 }

@@ -117,6 +117,36 @@ TEST_F(BrowserTest, PageLoadsWithTheStoredCookieAndKeepsItsText) {
   EXPECT_STREQ("JSESSIONID=ABC123; PAGEPREF=compact", cookies);
 }
 
+// A page is read in the charset it declares: the HTTP header first, else a meta element.
+TEST_F(BrowserTest, PagesAreReadInTheCharsetTheyDeclare) {
+  // "<title>首页</title>" in GBK.
+  const std::string gbkTitle = "<title>\xCA\xD7\xD2\xB3</title>";
+  struct Case {
+    std::string contentType;
+    std::string body;
+  } cases[] = {
+      {"text/html; charset=GBK", "<html><head>" + gbkTitle + "</head></html>"},
+      {"text/html; charset=gb2312", "<html><head><meta charset=\"UTF-8\">" + gbkTitle + "</head></html>"},
+      {"text/html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">" + gbkTitle +
+                        "</head></html>"},
+      {"text/html", "<html><head><meta charset='gbk'>" + gbkTitle + "</head></html>"},
+      {"text/html", "<html><head><title>首页</title></head></html>"},
+      {"text/html; charset=UTF-8", "\xEF\xBB\xBF<title>首页</title>"},
+  };
+  for (const Case& c : cases) {
+    loopback::CannedReply page;
+    page.contentType = c.contentType;
+    page.body = c.body;
+    server_.SetReply("/shop/page.do", page);
+    size_t done = dialog_.completed.size();
+    dialog_.Navigate(server_.Url("/shop/page.do").c_str());
+    ASSERT_TRUE(WaitForDocuments(done + 1)) << c.body;
+    winlayer::browser::PageState state;
+    ASSERT_TRUE(winlayer::browser::GetPageState(dialog_.m_hWnd, &state));
+    EXPECT_EQ("首页", state.title) << c.contentType << " " << c.body;
+  }
+}
+
 TEST_F(BrowserTest, LinksAndRefreshGoThroughTheSamePaths) {
   dialog_.cancelPrefix = "qnapp:";
   dialog_.Navigate(server_.Url("/shop/home.do").c_str());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CodePage.h"
 #include "LayoutProtocol.h"
 #include "LayoutService.h"
 #include "ServerProtocol.h"
@@ -50,7 +51,8 @@ class LayoutServiceTest : public ::testing::Test {
     httplib::Headers headers;
     headers.emplace("Cookie", cookie.empty() ? cookie_ : cookie);
     auto result = client.Post(std::string(kServerBasePath) + path, headers, body, "application/x-www-form-urlencoded");
-    return result ? result->body : std::string("<no reply>");
+    // The server speaks its code page on the wire; the texts compared here are UTF-8.
+    return result ? standin::DecodeText(result->body, standin::CodePage::kGbk) : std::string("<no reply>");
   }
   std::string MessageOf(const std::string& reply) {
     size_t open = reply.find(kMessageOpenTag), close = reply.find(kMessageCloseTag);

@@ -69,7 +69,10 @@ TEST_F(ServerPagesTest, PagesNeedAValidSession) {
     EXPECT_EQ(403, forged->status) << page;
   }
   auto home = Get(kHomePagePath, session);
-  EXPECT_NE(std::string::npos, home->body.find("李华"));
+  // Pages speak the server's code page and say so in the header and in the page.
+  EXPECT_EQ("text/html; charset=GBK", home->get_header_value("Content-Type"));
+  EXPECT_NE(std::string::npos, home->body.find("<meta charset=\"GBK\">"));
+  EXPECT_NE(std::string::npos, standin::DecodeText(home->body, server_.GetCodePage()).find("李华"));
   EXPECT_NE(std::string::npos, home->body.find(std::string("href=\"") + kOrderQueryPage + "\""));
 }
 
