@@ -114,19 +114,19 @@ using venue_protocol_detail::Contains;
 using venue_protocol_detail::Length;
 constexpr const char* kTags[] = {kTagLoadLayout, kTagSendSeats, kTagMoveSeats, kTagCopySeats,
                                  kTagSeatLists,  kTagSeatLevel2, kTagSeatLevel3, kTagSaveSeat};
-// The path holds its own tag and no other tag of these requests.
-constexpr bool OwnTagOnly(const char* path, const char* tag) {
-  if (!Contains(path, tag)) return false;
-  for (const char* other : kTags) {
-    if (other != tag && Contains(path, other) && !Contains(tag, other)) return false;
-  }
-  return true;
-}
 constexpr bool SameText(const char* a, const char* b) {
   size_t n = Length(a);
   if (n != Length(b)) return false;
   for (size_t i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
+  return true;
+}
+// The path holds its own tag and no other tag of these requests.
+constexpr bool OwnTagOnly(const char* path, const char* tag) {
+  if (!Contains(path, tag)) return false;
+  for (const char* other : kTags) {
+    if (!SameText(other, tag) && Contains(path, other) && !Contains(tag, other)) return false;
+  }
   return true;
 }
 constexpr bool HeaderPathsNameTheirElements() {
