@@ -130,6 +130,12 @@ void LayoutFixture::SetUp() {
   winlayer::SetModalHook([this](HWND window, winlayer::ModalEvent event) {
     if (event == winlayer::ModalEvent::Started) {
       dialogs_.push_back(window);
+      if (ScriptDone()) {
+        // Nothing was meant to open here: say so and close it, rather than wait for nobody.
+        ADD_FAILURE() << "an unexpected modal window opened";
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
       // A tick keeps idle passes coming while a step waits for a reply.
       SetTimer(window, kScriptTimer, 20, nullptr);
     }
