@@ -20,6 +20,14 @@ class DataSources : public report_test::ControlWorld {
     for (const auto* dataset : FrmMain->Report->DataSets) names.push_back(dataset->UserName);
     return names;
   }
+  // Calls with two texts that live for the call: a template path and an output path.
+  void CallWithTexts(const std::function<void(BSTR, BSTR)>& call) {
+    BSTR path = Text(folder_ + "/none.xml");
+    BSTR out = Text(folder_ + "/out.pdf");
+    call(path, out);
+    SysFreeString(path);
+    SysFreeString(out);
+  }
   void SetPendingName(const std::string& name) {
     BSTR text = Text(name);
     control_->put_RSCName(text);
@@ -204,8 +212,6 @@ TEST_F(DataSources, FreeReportLeavesNothingToReachTheFreedForm) {
     const char* member;
     std::function<void()> call;
   } members[] = {
-      {"AddSqlCommand", [&] { AddSql(control_, "select 1"); }},
-      {"ClearAllSqlCommand", [&] { control_->ClearAllSqlCommand(); }},
       {"SetMainADOQ", [&] { control_->SetMainADOQ(0); }},
       {"RSCName", [&] { SetPendingName("x"); }},
       {"CloseADOConnect", [&] { control_->CloseADOConnect(); }},
@@ -220,12 +226,19 @@ TEST_F(DataSources, FreeReportLeavesNothingToReachTheFreedForm) {
     const char* member;
     std::function<void()> call;
   } needForm[] = {
+      // What needs a connection says so too once the form is gone: silence would read as success.
+      {"AddSqlCommand", [&] { AddSql(control_, "select 1"); }},
+      {"ClearAllSqlCommand", [&] { control_->ClearAllSqlCommand(); }},
+      {"ExportFile", [&] { CallWithTexts([&](BSTR a, BSTR b) { control_->ExportFile(a, b, b, 0); }); }},
+      {"PrintReportEx", [&] { CallWithTexts([&](BSTR a, BSTR) { control_->PrintReportEx(a, 0, 0); }); }},
+      {"DownLoadReportFile", [&] { CallWithTexts([&](BSTR a, BSTR b) { control_->DownLoadReportFile(a, b, b); }); }},
       {"AddConnectionStr", [&] { Connect(control_, SqliteConnectionString()); }},
       {"ClearAllRecordset", [&] { control_->ClearAllRecordset(); }},
       {"ExecProc", [&] { control_->ExecProc(1); }},
       {"CloseProc", [&] { control_->CloseProc(); }},
   };
   for (const auto& m : needForm) {
+    SetCaption(control_, "unchanged");
     m.call();
     EXPECT_EQ(CaptionOf(control_), texts::kNoHostForm) << m.member;
   }
