@@ -38,6 +38,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   for i in $(seq 1 100); do login=$(xdotool search --name "售票系统登录" 2>/dev/null | head -1 || true); [ -n "$login" ] && break; sleep 0.1; done
   [ -n "$login" ] || { echo "no login dialog"; kill $pid; exit 1; }
   sleep 1
+  xdotool getwindowname "$login" > "$2/login-title.txt"
   import -window root "$2/login.png"
   # The dialog starts in USB-key mode without a key: untick it, then type into the user field,
   # Chinese first.
@@ -63,6 +64,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   # A link of the home page, clicked on the screen: the page goes through
   # before-navigate and the next page is shown.
   main=$(xdotool search --name "Quintara" 2>/dev/null | head -1 || true)
+  for w in $(xdotool search --onlyvisible --name "Quintara" 2>/dev/null || true); do xdotool getwindowname "$w"; done \
+    > "$2/main-title.txt"
   before=$(convert "$2/main.png" -crop 1100x500+170+70 +repage -format "%#" info:)
   cp "$2/main.png" "$2/page.png"
   for attempt in $(seq 1 $((4 * $3))); do
@@ -76,16 +79,25 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill $pid
 ' login-test "$work" "$shots" "$follow_link"
 
-# The dialog is on the screen: its area is not one colour.
-spread=$(convert "$shots/login.png" -crop 600x380+0+0 +repage -format "%[fx:standard_deviation]" info:)
-awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || { echo "the login dialog is blank ($spread)"; exit 1; }
-# Chinese typed into the user field changed what the field shows.
-before=$(convert "$shots/login.png" -crop 120x22+440+152 +repage -format "%#" info:)
-after=$(convert "$shots/chinese.png" -crop 120x22+440+152 +repage -format "%#" info:)
-[ "$before" != "$after" ] || { echo "typing Chinese changed nothing in the user field"; exit 1; }
-# The main window covers the screen where the dialog was.
-[ "$(convert "$shots/login.png" -format "%#" info:)" != "$(convert "$shots/main.png" -format "%#" info:)" ] || {
-  echo "the screen did not change after the login"; exit 1; }
+# What a region of a screenshot shows, as a yes/no of an fx expression over it.
+shows() {  # shows <picture> <geometry> <fx expression>
+  [ "$(convert "$1" -crop "$2" +repage -format "%[fx:$3 ? 1 : 0]" info: 2>/dev/null)" = 1 ]
+}
+# The windows are the program's, by their titles.
+[ "$(cat "$shots/login-title.txt")" = "售票系统登录" ] || { echo "login title: $(cat "$shots/login-title.txt")"; exit 1; }
+grep -qx "Quintara 票务售票系统" "$shots/main-title.txt" || {
+  echo "no main window titled as the program's: $(cat "$shots/main-title.txt" 2>/dev/null)"; exit 1; }
+# The dialog is on the screen: its picture's blue left part, the white panel of the fields, and
+# an empty user field before typing.
+shows "$shots/login.png" 200x120+60+120 "mean.b > 0.5 && mean.r < 0.4" || { echo "the login picture is not shown"; exit 1; }
+shows "$shots/login.png" 180x20+380+205 "mean > 0.9" || { echo "the field panel is not shown"; exit 1; }
+shows "$shots/login.png" 110x16+445+155 "minima > 0.9" || { echo "the user field is not empty at first"; exit 1; }
+# Chinese typed into the user field is drawn there: dark ink in the field, which was white.
+shows "$shots/chinese.png" 110x16+445+155 "minima < 0.35" || { echo "typing Chinese drew nothing in the user field"; exit 1; }
+# The main window covers the screen where the dialog was: its blue top bar over the dialog's
+# panel, the function tree's text in its white pane.
+shows "$shots/main.png" 300x30+400+5 "mean.b > 0.5 && mean.r < 0.3" || { echo "no top bar after the login"; exit 1; }
+shows "$shots/main.png" 90x70+45+47 "minima < 0.35 && mean > 0.8" || { echo "no function tree after the login"; exit 1; }
 # The link led to another page: the page area changed.
 [ "$follow_link" = 0 ] || [ "$(convert "$shots/main.png" -crop 1100x500+170+70 +repage -format "%#" info:)" != \
   "$(convert "$shots/page.png" -crop 1100x500+170+70 +repage -format "%#" info:)" ] || {
