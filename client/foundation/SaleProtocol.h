@@ -76,10 +76,6 @@ inline constexpr char kTagPriceList[] = "price-list";
 inline constexpr char kPriceListPath[] = "/sale/price-list.do";
 inline constexpr char kTagLoadSeatMap[] = "seatmap";
 inline constexpr char kSaleSeatMapPath[] = "/sale/seatmap.do";
-// The seat map's caption inside a seat-map reply; shown followed by kMapCaptionSuffix.
-inline constexpr char kMapCaptionOpen[] = "<capt>";
-inline constexpr char kMapCaptionClose[] = "</capt>";
-inline constexpr char kMapCaptionSuffix[] = " 图";
 // Printed seat texts of a cell, read into fields 2, 3 and 4 of a sold seat.
 inline constexpr const char* kSaleSeatAttrNames[3] = {"tr", "ts", "tf"};
 // Two reserved session keys change the first sell button's caption.
@@ -143,6 +139,4 @@ static_assert(sale_protocol_detail::OwnsTag(kAreaInfoPath, kTagAreaInfo, {kTagLe
 static_assert(sale_protocol_detail::OwnsTag(kLegendPath, kTagLegend, {kTagAreaInfo, kTagPriceList, kTagLoadSeatMap}));
 static_assert(sale_protocol_detail::OwnsTag(kPriceListPath, kTagPriceList, {kTagAreaInfo, kTagLegend, kTagLoadSeatMap}));
 static_assert(sale_protocol_detail::OwnsTag(kSaleSeatMapPath, kTagLoadSeatMap, {kTagAreaInfo, kTagLegend, kTagPriceList}));
-static_assert(venue_protocol_detail::Length(kMapCaptionOpen) == 6 && venue_protocol_detail::Length(kMapCaptionClose) == 7,
-              "the layout editor cuts 6 and 7 characters");
 static_assert(venue_protocol_detail::Length(kSpecialSessionKeyA) == 6 && venue_protocol_detail::Length(kSpecialSessionKeyB) == 6);

@@ -56,4 +56,3 @@ inline constexpr char kSecondListTitle[] = "票种";
 inline constexpr char kSaleFooterTitle[] = "购票限制";
 inline constexpr char kLimitALabel[] = "每单限购：";
 inline constexpr char kLimitBLabel[] = "每人限购：";
-inline constexpr char kLayoutTitlePrefix[] = "座位图：";

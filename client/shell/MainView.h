@@ -38,6 +38,8 @@ class CMainView : public CFormView {
   virtual int BuildFunctionTree(HTREEITEM parent, std::string parentId);
   void RecalcLayout();
   void OpenHomePage();
+  // Opens (or selects) the seat-layout editor's tab and loads the layout into it.
+  void OpenSeatLayout(std::string key, std::string layoutKey);
   void Logout();
   void SwitchUser();
   void CloseAllTabs();

@@ -70,7 +70,7 @@ std::string WeekDayOf(const std::string& day) {
   return weekDay;
 }
 
-DemoSession ReadSession(Statement& row) {
+DemoSession ReadSession(SqlStatement& row) {
   DemoSession session;
   session.field[0] = row.Text(0);
   session.field[1] = row.Text(1);
@@ -86,14 +86,14 @@ DemoSession ReadSession(Statement& row) {
   return session;
 }
 
-void BindCriteria(Statement& statement, const SessionCriteria& c) {
+void BindCriteria(SqlStatement& statement, const SessionCriteria& c) {
   statement.Bind(IsIsoDate(c.from) ? c.from : std::string()).Bind(IsIsoDate(c.to) ? c.to : std::string());
   statement.Bind(c.genre).Bind(c.show).Bind(c.hall).Bind(c.state).Bind(c.keyword);
 }
 
 std::vector<DemoCode> Codes(sqlite3* db, const char* sql, const std::string* value) {
   std::vector<DemoCode> list;
-  Statement row(db, sql);
+  SqlStatement row(db, sql);
   if (value) row.Bind(*value);
   while (row.Step()) list.push_back({row.Text(0), row.Text(1), row.Text(2)});
   return list;
@@ -111,41 +111,41 @@ std::string SaleData::Today() {
 }
 
 bool SaleData::Prepare(const std::string& today, std::string* error) {
-  sqlite3* db = m_db.Connection();
+  sqlite3* db = Handle();
   if (!db || sqlite3_exec(db, kSaleSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     if (error) *error = "cannot make the sale tables";
     return false;
   }
-  Statement count(db, "SELECT COUNT(*) FROM sale_sessions");
+  SqlStatement count(db, "SELECT COUNT(*) FROM sale_sessions");
   if (count.Step() && count.Int(0) > 0) return true;
   return Fill(IsIsoDate(today) ? today : Today(), error);
 }
 
 bool SaleData::Fill(const std::string& today, std::string* error) {
-  sqlite3* db = m_db.Connection();
+  sqlite3* db = Handle();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   bool ok = true;
   int seq = 0;
   for (const DemoCode& g : DemoGenres())
-    ok = ok && Statement(db, "INSERT INTO sale_genres VALUES(?, ?, ?)").Bind(g.code).Bind(g.name).Bind(seq++).Run();
+    ok = ok && SqlStatement(db, "INSERT INTO sale_genres VALUES(?, ?, ?)").Bind(g.code).Bind(g.name).Bind(seq++).Run();
   for (const DemoCode& s : DemoShows())
-    ok = ok && Statement(db, "INSERT INTO sale_shows VALUES(?, ?, ?, ?)").Bind(s.code).Bind(s.name).Bind(s.parent).Bind(seq++).Run();
+    ok = ok && SqlStatement(db, "INSERT INTO sale_shows VALUES(?, ?, ?, ?)").Bind(s.code).Bind(s.name).Bind(s.parent).Bind(seq++).Run();
   for (const DemoCode& s : DemoStates())
-    ok = ok && Statement(db, "INSERT INTO sale_states VALUES(?, ?, ?)").Bind(s.code).Bind(s.name).Bind(seq++).Run();
+    ok = ok && SqlStatement(db, "INSERT INTO sale_states VALUES(?, ?, ?)").Bind(s.code).Bind(s.name).Bind(seq++).Run();
   for (const DemoHall& hall : DemoHalls()) {
-    ok = ok && Statement(db, "INSERT INTO sale_halls VALUES(?, ?, ?, ?)").Bind(hall.key).Bind(hall.name).Bind(hall.picture).Bind(seq++).Run();
+    ok = ok && SqlStatement(db, "INSERT INTO sale_halls VALUES(?, ?, ?, ?)").Bind(hall.key).Bind(hall.name).Bind(hall.picture).Bind(seq++).Run();
     std::string picture = DrawVenuePicture(hall);
     ok = ok && !picture.empty() &&
-         Statement(db, "INSERT OR REPLACE INTO sale_pictures VALUES(?, ?)").Bind(hall.picture).BindBlob(picture).Run();
+         SqlStatement(db, "INSERT OR REPLACE INTO sale_pictures VALUES(?, ?)").Bind(hall.picture).BindBlob(picture).Run();
     for (const DemoArea& a : hall.areas) {
-      ok = ok && Statement(db, "INSERT INTO sale_areas VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+      ok = ok && SqlStatement(db, "INSERT INTO sale_areas VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                      .Bind(hall.key).Bind(a.key).Bind(a.name).Bind(a.kind).Bind(a.rows).Bind(a.columns).Bind(a.extra)
                      .Bind(a.itemX).Bind(a.itemY).Bind(a.itemWidth).Bind(a.itemHeight).Bind(seq++).Run();
     }
   }
-  Statement seat(db, "INSERT INTO sale_seats VALUES(?, ?, ?, ?, ?)");
+  SqlStatement seat(db, "INSERT INTO sale_seats VALUES(?, ?, ?, ?, ?)");
   for (const DemoSessionSeed& s : DemoSessionSeeds()) {
-    ok = ok && Statement(db, "INSERT INTO sale_sessions VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
+    ok = ok && SqlStatement(db, "INSERT INTO sale_sessions VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
                    .Bind(s.key).Bind(s.showCode).Bind(s.hallKey).Bind(AddDays(today, s.dayOffset, nullptr)).Bind(s.time)
                    .Bind(s.stateCode).Bind(s.saleFlags).Bind(seq++).Run();
     const DemoHall* hall = FindDemoHall(s.hallKey);
@@ -167,15 +167,15 @@ bool SaleData::Fill(const std::string& today, std::string* error) {
 }
 
 SessionPage SaleData::Search(const SessionCriteria& criteria, int page, int pageSize) {
-  sqlite3* db = m_db.Connection();
+  sqlite3* db = Handle();
   SessionPage result;
   pageSize = std::max(1, pageSize);
-  Statement count(db, (std::string("SELECT COUNT(*) FROM (") + kSessionSelect + kSessionFilter + ")").c_str());
+  SqlStatement count(db, (std::string("SELECT COUNT(*) FROM (") + kSessionSelect + kSessionFilter + ")").c_str());
   BindCriteria(count, criteria);
   if (count.Step()) result.total = count.Int(0);
   result.pages = (result.total + pageSize - 1) / pageSize;
   page = std::clamp(page, 1, 1000000);
-  Statement rows(db, (std::string(kSessionSelect) + kSessionFilter + " ORDER BY s.day, s.time, s.seq LIMIT ?8 OFFSET ?9").c_str());
+  SqlStatement rows(db, (std::string(kSessionSelect) + kSessionFilter + " ORDER BY s.day, s.time, s.seq LIMIT ?8 OFFSET ?9").c_str());
   BindCriteria(rows, criteria);
   rows.Bind(pageSize).Bind((page - 1) * pageSize);
   while (rows.Step()) result.sessions.push_back(ReadSession(rows));
@@ -184,52 +184,52 @@ SessionPage SaleData::Search(const SessionCriteria& criteria, int page, int page
 
 std::vector<DemoSession> SaleData::SessionsInState(const std::string& state) {
   std::vector<DemoSession> list;
-  Statement rows(m_db.Connection(), (std::string(kSessionSelect) + " WHERE s.state = ? ORDER BY s.seq").c_str());
+  SqlStatement rows(Handle(), (std::string(kSessionSelect) + " WHERE s.state = ? ORDER BY s.seq").c_str());
   rows.Bind(state);
   while (rows.Step()) list.push_back(ReadSession(rows));
   return list;
 }
 
 std::optional<DemoSession> SaleData::FindSession(const std::string& key) {
-  Statement row(m_db.Connection(), (std::string(kSessionSelect) + " WHERE s.key = ?").c_str());
+  SqlStatement row(Handle(), (std::string(kSessionSelect) + " WHERE s.key = ?").c_str());
   row.Bind(key);
   if (!row.Step()) return std::nullopt;
   return ReadSession(row);
 }
 
 std::string SaleData::SaleFlagsOf(const std::string& sessionKey) {
-  Statement row(m_db.Connection(), "SELECT flags FROM sale_sessions WHERE key = ?");
+  SqlStatement row(Handle(), "SELECT flags FROM sale_sessions WHERE key = ?");
   row.Bind(sessionKey);
   return row.Step() ? row.Text(0) : std::string();
 }
 
 std::vector<DemoCode> SaleData::Genres() {
-  return Codes(m_db.Connection(), "SELECT code, name, '' FROM sale_genres ORDER BY seq", nullptr);
+  return Codes(Handle(), "SELECT code, name, '' FROM sale_genres ORDER BY seq", nullptr);
 }
 
 std::vector<DemoCode> SaleData::States() {
-  return Codes(m_db.Connection(), "SELECT code, name, '' FROM sale_states ORDER BY seq", nullptr);
+  return Codes(Handle(), "SELECT code, name, '' FROM sale_states ORDER BY seq", nullptr);
 }
 
 std::vector<DemoCode> SaleData::Shows(const std::string& genre) {
-  return Codes(m_db.Connection(), "SELECT code, name, genre FROM sale_shows WHERE ?1 = '' OR genre = ?1 ORDER BY seq", &genre);
+  return Codes(Handle(), "SELECT code, name, genre FROM sale_shows WHERE ?1 = '' OR genre = ?1 ORDER BY seq", &genre);
 }
 
 std::vector<DemoCode> SaleData::HallsOf(const std::string& show) {
-  return Codes(m_db.Connection(),
+  return Codes(Handle(),
                "SELECT key, name, '' FROM sale_halls h WHERE ?1 = ''"
                " OR EXISTS (SELECT 1 FROM sale_sessions s WHERE s.hall = h.key AND s.show = ?1) ORDER BY seq",
                &show);
 }
 
 std::string SaleData::PictureNameOf(const std::string& hallKey) {
-  Statement row(m_db.Connection(), "SELECT picture FROM sale_halls WHERE key = ?");
+  SqlStatement row(Handle(), "SELECT picture FROM sale_halls WHERE key = ?");
   row.Bind(hallKey);
   return row.Step() ? row.Text(0) : std::string();
 }
 
 std::optional<std::string> SaleData::Picture(const std::string& name) {
-  Statement row(m_db.Connection(), "SELECT data FROM sale_pictures WHERE name = ?");
+  SqlStatement row(Handle(), "SELECT data FROM sale_pictures WHERE name = ?");
   row.Bind(name);
   if (!row.Step()) return std::nullopt;
   return row.Blob(0);
@@ -237,7 +237,7 @@ std::optional<std::string> SaleData::Picture(const std::string& name) {
 
 std::vector<SaleArea> SaleData::Areas(const std::string& hallKey) {
   std::vector<SaleArea> list;
-  Statement row(m_db.Connection(),
+  SqlStatement row(Handle(),
                 "SELECT key, name, kind, extra, rows, cols, x, y, w, h FROM sale_areas WHERE hall = ? ORDER BY seq");
   row.Bind(hallKey);
   while (row.Step()) {
@@ -259,7 +259,7 @@ std::vector<SaleArea> SaleData::Areas(const std::string& hallKey) {
 
 std::set<std::pair<int, int>> SaleData::SoldSeats(const std::string& sessionKey, const std::string& areaKey) {
   std::set<std::pair<int, int>> sold;
-  Statement row(m_db.Connection(), "SELECT row, col FROM sale_seats WHERE session = ? AND area = ? AND state <> ?");
+  SqlStatement row(Handle(), "SELECT row, col FROM sale_seats WHERE session = ? AND area = ? AND state <> ?");
   row.Bind(sessionKey).Bind(areaKey).Bind(std::string(kFlagOff));
   while (row.Step()) sold.insert({row.Int(0), row.Int(1)});
   return sold;

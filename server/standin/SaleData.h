@@ -35,7 +35,9 @@ struct SessionPage {
 
 class SaleData {
  public:
-  explicit SaleData(TicketDatabase& db) : m_db(db) {}
+  explicit SaleData(TicketDatabase& db) : m_owner(&db) {}
+  // Over a connection that is already open (a service's own handle of the same file).
+  explicit SaleData(sqlite3* connection) : m_connection(connection) {}
 
   // Creates the tables and fills them when they are empty. today: YYYY-MM-DD of the first day.
   bool Prepare(const std::string& today, std::string* error);
@@ -63,7 +65,9 @@ class SaleData {
 
  private:
   bool Fill(const std::string& today, std::string* error);
-  TicketDatabase& m_db;
+  sqlite3* Handle() const { return m_connection ? m_connection : m_owner->Handle(); }
+  TicketDatabase* m_owner = nullptr;
+  sqlite3* m_connection = nullptr;
 };
 
 }  // namespace standin

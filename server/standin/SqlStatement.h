@@ -7,25 +7,26 @@
 
 namespace standin {
 
-class Statement {
+class SqlStatement {
  public:
-  Statement(sqlite3* db, const char* sql) {
+  SqlStatement(sqlite3* db, const char* sql) {
     if (!db || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
   }
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+  ~SqlStatement() { sqlite3_finalize(m_stmt); }
+  SqlStatement(const SqlStatement&) = delete;
+  SqlStatement& operator=(const SqlStatement&) = delete;
 
-  Statement& Bind(const std::string& text) {
+  SqlStatement& Bind(const std::string& text) {
     if (m_stmt) sqlite3_bind_text(m_stmt, ++m_index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return *this;
   }
-  Statement& BindBlob(const std::string& bytes) {
-    if (m_stmt) sqlite3_bind_blob(m_stmt, ++m_index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  SqlStatement& Bind(long long value) {
+    if (m_stmt) sqlite3_bind_int64(m_stmt, ++m_index, value);
     return *this;
   }
-  Statement& Bind(int value) {
-    if (m_stmt) sqlite3_bind_int(m_stmt, ++m_index, value);
+  SqlStatement& Bind(int value) { return Bind(static_cast<long long>(value)); }
+  SqlStatement& BindBlob(const std::string& bytes) {
+    if (m_stmt) sqlite3_bind_blob(m_stmt, ++m_index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
   }
   bool Step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
@@ -41,11 +42,11 @@ class Statement {
     const unsigned char* text = sqlite3_column_text(m_stmt, column);
     return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, column)) : std::string();
   }
+  long long Int(int column) { return sqlite3_column_int64(m_stmt, column); }
   std::string Blob(int column) {
     const void* data = sqlite3_column_blob(m_stmt, column);
     return data ? std::string(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)) : std::string();
   }
-  int Int(int column) { return sqlite3_column_int(m_stmt, column); }
 
  private:
   sqlite3_stmt* m_stmt = nullptr;

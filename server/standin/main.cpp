@@ -12,6 +12,7 @@
 
 #include "SaleService.h"
 #include "ServerPages.h"
+#include "LayoutService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
 #include "VenueService.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
   standin::AddSaleService(server);
+  standin::AddLayoutService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

@@ -110,7 +110,7 @@ std::string SaleTestInstall::PictureFolder() const { return WindowsFolder() + "/
 
 void SaleTestInstall::Sql(const std::string& statement) {
   char* error = nullptr;
-  int rc = sqlite3_exec(server_->Database().Connection(), statement.c_str(), nullptr, nullptr, &error);
+  int rc = sqlite3_exec(server_->Database().Handle(), statement.c_str(), nullptr, nullptr, &error);
   EXPECT_EQ(SQLITE_OK, rc) << (error ? error : "") << " in " << statement;
   sqlite3_free(error);
 }

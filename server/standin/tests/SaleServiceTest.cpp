@@ -274,7 +274,7 @@ TEST_F(SaleServiceTest, TheSaleScreensRequestsAnswerFromTheSession) {
   EXPECT_GT(sold, 300u);
   EXPECT_NE(data.SoldSeats("SES-1001", "A01"), data.SoldSeats("SES-1002", "A01"));
   // The map shows what the database holds now.
-  sqlite3_exec(server_->Database().Connection(), "DELETE FROM sale_seats WHERE session = 'SES-1001'", nullptr, nullptr, nullptr);
+  sqlite3_exec(server_->Database().Handle(), "DELETE FROM sale_seats WHERE session = 'SES-1001'", nullptr, nullptr, nullptr);
   map = Post(kSaleSeatMapPath, std::string(kKeySession) + "SES-1001" + kKeyArea + "A01");
   EXPECT_EQ(std::string::npos, map.find(" st=\"1\""));
   // A quantity area has no cells; an unknown one nothing at all.
