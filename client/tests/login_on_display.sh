@@ -44,6 +44,11 @@ echo "login dialog at $lx,$ly, $lw x $lh"
   [ $((ly + lh / 2 - 400)) -le 2 ] || fail "the login dialog is not centred on the screen"
 s=$(spread "$shots/login.png" "${lw}x${lh}+$lx+$ly")
 awk -v s="$s" 'BEGIN { exit !(s > 0.02) }' || fail "the login dialog is blank ($s)"
+# The status line the dialog opens with (no USB key here) shows both its lines.
+dark() { convert "$1" -crop "$2" +repage -fx 'r+g+b<1.2 ? 1 : 0' -format "%[fx:mean*w*h]" info:; }
+for half in "186x13+$((lx + 380))+$((ly + 234))" "186x13+$((lx + 380))+$((ly + 247))"; do
+  awk -v n="$(dark "$shots/login.png" "$half")" 'BEGIN { exit !(n > 40) }' || fail "a line of the login's status is missing"
+done
 # Chinese typed into the user field changed what the field shows.
 field="120x22+$((lx + 440))+$((ly + 152))"
 [ "$(crop "$shots/login.png" "$field")" != "$(crop "$shots/chinese.png" "$field")" ] ||
@@ -54,6 +59,19 @@ field="120x22+$((lx + 440))+$((ly + 152))"
 # The link led to another page: the page area changed.
 [ "$follow_link" = 0 ] || [ "$(crop "$shots/main.png" 1100x500+170+70)" != "$(crop "$shots/page.png" 1100x500+170+70)" ] ||
   fail "clicking the page's link showed no other page"
+
+# The main window wears its skin: the band across the top, the logo on it, the link icons beside
+# the links, and the footer's curves at both ends.
+count() { convert "$1" -crop "$2" +repage -fx "$3" -format "%[fx:mean*w*h]" info:; }
+white_on_band() { count "$shots/main.png" "$1" 'r>0.85 && g>0.85 && b>0.85 ? 1 : 0'; }
+blue() { count "$shots/main.png" "$1" 'b>0.5 && r<0.35 ? 1 : 0'; }
+awk -v n="$(blue 400x20+400+5)" 'BEGIN { exit !(n > 7900) }' || fail "no band across the top"
+awk -v n="$(white_on_band 200x24+20+10)" 'BEGIN { exit !(n > 150) }' || fail "no logo on the band"
+for x in 880 1055 1125 1225; do
+  awk -v n="$(white_on_band "16x16+$x+15")" 'BEGIN { exit !(n > 12) }' || fail "no link icon at x = $x"
+done
+awk -v n="$(blue 60x6+10+782)" 'BEGIN { exit !(n > 340) }' || fail "no footer picture at the left end"
+awk -v n="$(blue 60x6+1210+782)" 'BEGIN { exit !(n > 340) }' || fail "no footer picture at the right end"
 
 # Idle, the client paints next to nothing and uses next to no processor time.
 read -r ticks paints hz < "$work/idle.txt"
