@@ -28,6 +28,16 @@ echo $! > "$work/server.pid"
 for i in $(seq 1 50); do grep -q "listening on" "$work/server.log" && break; sleep 0.1; done
 url=$(sed -n 's/^listening on //p' "$work/server.log" | head -1)
 [ -n "$url" ] || { echo "the stand-in server did not start"; cat "$work/server.log"; exit 1; }
+# The session script stops the server and starts it again on the same port.
+port=$(echo "$url" | sed -n 's#^http://[^:]*:\([0-9]*\)/.*#\1#p')
+cat > "$work/restart-server.sh" <<RESTART
+#!/usr/bin/env bash
+"$work/install/server/quintara-server" --port $port --data "$work/data" > "$work/server2.log" 2>&1 &
+echo \$! > "$work/server.pid"
+for i in \$(seq 1 50); do grep -q "listening on" "$work/server2.log" && exit 0; sleep 0.1; done
+exit 1
+RESTART
+chmod +x "$work/restart-server.sh"
 sed -i "s#http://127.0.0.1:18080/boxoffice#$url#g" "$work/install/ServerSetting.xml"
 
 export NO_AT_BRIDGE=1
@@ -88,6 +98,17 @@ awk -v t="$ticks" -v hz="$hz" 'BEGIN { exit !(t / hz / 5 < 0.05) }' ||
   fail "hovering the link did not underline it"
 [ "$(crop "$shots/left.png" 70x24+1065+12)" = "$(crop "$shots/page.png" 70x24+1065+12)" ] ||
   fail "the link stayed underlined after the pointer went onto the page"
+
+# With the server stopped, refreshing the page showed the browser's failure page (not a white
+# one); with the server back, a refresh showed the page again in the same session.
+[ "$(crop "$shots/failed.png" 1100x500+170+70)" != "$(crop "$shots/before-stop.png" 1100x500+170+70)" ] ||
+  fail "refreshing with the server stopped changed nothing"
+heading=$(count "$shots/failed.png" 1100x200+170+70 'b>0.45 && b<0.75 && r<0.25 && g>0.2 && g<0.45 ? 1 : 0')
+words=$(dark "$shots/failed.png" 1100x200+170+70)
+awk -v h="$heading" -v w="$words" 'BEGIN { exit !(h > 40 && w > 300) }' ||
+  fail "no failure page with the server stopped (heading $heading, text $words)"
+[ "$(crop "$shots/back.png" 1100x500+170+70)" = "$(crop "$shots/before-stop.png" 1100x500+170+70)" ] ||
+  fail "the page did not come back with the server"
 
 # A middle click on the tab closed it: the page is gone, the tab area shows the background.
 s=$(spread "$shots/closed.png" 1100x500+170+70)
