@@ -18,6 +18,7 @@ login=""
 for i in $(seq 1 100); do login=$(xdotool search --name "售票系统登录" 2>/dev/null | head -1 || true); [ -n "$login" ] && break; sleep 0.1; done
 [ -n "$login" ] || fail "no login dialog"
 sleep 1
+xdotool getwindowname "$login" > "$work/login-title.txt"
 shot login
 # Where the dialog opened (centred on the screen): the checks look at its fields from there.
 eval "$(xdotool getwindowgeometry --shell "$login")"
@@ -45,6 +46,8 @@ xdotool search --name "售票系统登录" >/dev/null 2>&1 && fail "the login di
 sleep 5
 kill -0 $pid || fail "the client ended instead of opening its main window"
 shot main
+for w in $(xdotool search --onlyvisible --name "Quintara" 2>/dev/null || true); do xdotool getwindowname "$w"; done \
+  > "$work/main-titles.txt"
 
 # Idle for 5 s: processor time from /proc and the paints the layer traced.
 xdotool mousemove 700 500

@@ -66,6 +66,20 @@ field="120x22+$((lx + 440))+$((ly + 152))"
 # The main window covers the screen where the dialog was.
 [ "$(convert "$shots/login.png" -format "%#" info:)" != "$(convert "$shots/main.png" -format "%#" info:)" ] ||
   fail "the screen did not change after the login"
+# What the pictures show, not only that they differ: the windows by their titles, the dialog's
+# blue picture and white field panel, an empty user field that then holds the typed ink, and
+# after the login the main window's blue top bar and the function tree's text.
+shows() { [ "$(convert "$1" -crop "$2" +repage -format "%[fx:$3 ? 1 : 0]" info: 2>/dev/null)" = 1 ]; }
+at() { echo "$1x$2+$((lx + $3))+$((ly + $4))"; }
+[ "$(cat "$work/login-title.txt")" = "售票系统登录" ] || fail "the login dialog's title: $(cat "$work/login-title.txt")"
+grep -qx "Quintara 票务售票系统" "$work/main-titles.txt" ||
+  fail "no main window with the program's title: $(cat "$work/main-titles.txt")"
+shows "$shots/login.png" "$(at 200 120 60 120)" "mean.b > 0.5 && mean.r < 0.4" || fail "the login picture is not shown"
+shows "$shots/login.png" "$(at 180 20 380 205)" "mean > 0.9" || fail "the field panel is not shown"
+shows "$shots/login.png" "$(at 110 16 445 155)" "minima > 0.9" || fail "the user field is not empty at first"
+shows "$shots/chinese.png" "$(at 110 16 445 155)" "minima < 0.35" || fail "typing Chinese drew nothing in the user field"
+shows "$shots/main.png" 300x30+400+5 "mean.b > 0.5 && mean.r < 0.3" || fail "no top bar after the login"
+shows "$shots/main.png" 90x70+45+47 "minima < 0.35 && mean > 0.8" || fail "no function tree after the login"
 # The link led to another page: the page area changed.
 [ "$follow_link" = 0 ] || [ "$(crop "$shots/main.png" 1100x500+170+70)" != "$(crop "$shots/page.png" 1100x500+170+70)" ] ||
   fail "clicking the page's link showed no other page"

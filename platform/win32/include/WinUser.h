@@ -426,6 +426,13 @@ LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
 DWORD GetMessageTime();
+// The kinds of message waiting in the calling thread's queue, among flags, in both words (the
+// layer keeps no "new since the last call" apart from "waiting").
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_ALLINPUT 0x04FF
 DWORD GetQueueStatus(UINT flags);
 BOOL InSendMessage();
 BOOL ReplyMessage(LRESULT result);

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -151,8 +152,12 @@ TEST_F(Windows, SendToAWindowDestroyedWhileWaitingReturnsZero) {
     result = SendMessageA(window_, kPlainMessage, 21, 0);
     done = true;
   });
-  // Let the send arrive without handling it, then destroy the window.
-  Sleep(50);
+  // Wait until the send has arrived, without handling it, then destroy the window.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE);
   recorder_ = Recorder{};
   DestroyWindow(window_);
   worker.join();

@@ -466,10 +466,16 @@ DWORD GetMessageTime() {
   return queue->lastMessageTime;
 }
 
-DWORD GetQueueStatus(UINT) {
+DWORD GetQueueStatus(UINT flags) {
   auto queue = winlayer::CurrentQueue();
   std::lock_guard<std::mutex> lock(queue->mutex);
-  return static_cast<DWORD>(queue->posted.size() + queue->sent.size() + queue->paint.size());
+  DWORD kinds = 0;
+  if (!queue->posted.empty()) kinds |= QS_POSTMESSAGE;
+  if (!queue->sent.empty()) kinds |= QS_SENDMESSAGE;
+  if (!queue->paint.empty()) kinds |= QS_PAINT;
+  if (!queue->timers.empty()) kinds |= QS_TIMER;
+  kinds &= flags;
+  return (kinds << 16) | kinds;
 }
 
 BOOL InSendMessage() { return winlayer::CurrentQueue()->sendDepth > 0 ? TRUE : FALSE; }

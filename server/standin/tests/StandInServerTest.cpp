@@ -237,6 +237,16 @@ TEST_F(StandInFixture, TheProgramListensOnAFreePortAndStopsOnSigterm) {
     _exit(127);
   }
   close(out[1]);
+  // Ended whatever an assertion below cuts short.
+  struct Reaper {
+    pid_t pid;
+    bool done = false;
+    ~Reaper() {
+      if (done || pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
   FILE* lines = fdopen(out[0], "r");
   char line[256] = {};
   ASSERT_TRUE(std::fgets(line, sizeof(line), lines));
@@ -252,6 +262,7 @@ TEST_F(StandInFixture, TheProgramListensOnAFreePortAndStopsOnSigterm) {
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
+  reaper.done = true;
   std::fclose(lines);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
