@@ -8,6 +8,11 @@
 inline constexpr char kMessageOpenTag[] = "<msg>";
 inline constexpr char kMessageCloseTag[] = "</msg>";
 
+// A change counts as done when the reply's message holds this after its first character.
+inline constexpr char kSuccessMarker[] = "成功";
+// A stored value that stands for no value.
+inline constexpr char kNullText[] = "null";
+
 // The declaration every reply of the server starts with (39 characters): the server speaks GBK
 // and names it GB2312. A server set to UTF-8 starts with the second one, of the same length.
 inline constexpr char kReplyPrologue[] = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";

@@ -9,6 +9,7 @@
 #include "QuintaraApp.h"
 #include "ReplyTexts.h"
 #include "ScrollHostDlg.h"
+#include "SeatLayoutDlg.h"
 #include "ServerProtocol.h"
 #include "ShellMessages.h"
 #include "ShellResources.h"
@@ -191,8 +192,31 @@ void CMainView::RecalcLayout() {
     m_tabs.SetArea(right + 10, kTreeTop, W - 6, H - kBottomMargin);
     if (::IsWindow(m_topBar.m_hWnd)) m_topBar.MoveWindow(0, 0, W, kStripHeight);
   }
-  // The hosted module of the active tab is fitted here once the module windows exist; server
+  // The hosted module of the active tab is fitted, tested in the modules' fixed order; server
   // pages get no hook.
+  if (::IsWindow(m_tabs.TabCtrl().m_hWnd)) {
+    CWnd* module = ActiveModule();
+    if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->FitToParent();
+  }
+}
+
+CWnd* CMainView::ActiveModule() {
+  auto* host = DYNAMIC_DOWNCAST(CScrollHostDlg, m_tabs.GetActivePage());
+  return host ? host->GetHosted() : nullptr;
+}
+
+void CMainView::OpenSeatLayout(std::string key, std::string layoutKey) {
+  if (!m_tabs.OpenPage(kSeatLayoutTarget, kSeatLayoutTitle, nullptr, 0)) {
+    auto* module = new CSeatLayoutDlg;
+    auto* host = new CScrollHostDlg;
+    CScrollHostDlg::Attach(this, module, host);
+    m_tabs.OpenPage(kSeatLayoutTarget, kSeatLayoutTitle, host, IDD_SCROLL_HOST);
+    module->ModifyStyle(WS_BORDER, 0, SWP_FRAMECHANGED);
+    RecalcLayout();
+  }
+  // Fed in both cases, on the module of the active page.
+  CWnd* module = ActiveModule();
+  if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->LoadLayout(key, layoutKey);
 }
 
 LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
@@ -200,7 +224,10 @@ LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   if (!page) return 1;
   if (auto* web = DYNAMIC_DOWNCAST(CWebPageDlg, page)) {
     if (web->m_pBrowserApp) web->m_pBrowserApp->Refresh();
+    return 1;
   }
+  CWnd* module = ActiveModule();
+  if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->Reload();
   return 1;
 }
 

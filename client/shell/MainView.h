@@ -37,6 +37,8 @@ class CMainView : public CFormView {
   virtual int BuildFunctionTree(HTREEITEM parent, std::string parentId);
   void RecalcLayout();
   void OpenHomePage();
+  // Opens (or selects) the seat-layout editor's tab and loads the layout into it.
+  void OpenSeatLayout(std::string key, std::string layoutKey);
   void Logout();
   void SwitchUser();
   void CloseAllTabs();
@@ -80,6 +82,8 @@ class CMainView : public CFormView {
   void CheckKey();
   void TouchKeepAlive();
   std::string ServerUrl() const;
+  // The module window of the active tab, or null for a server page or no tab.
+  CWnd* ActiveModule();
 
   // The targets of the tree items: the view's own copies, released with the tree.
   std::list<std::string> m_targets;

@@ -325,7 +325,7 @@ std::string QuantityLegendReply(const DemoArea& area) {
 std::string SeatMapReply(const DemoHall& hall, const DemoArea& area) {
   if (area.kind != kFlagOn) return QuantityLegendReply(area) + AreaReply(area);
   // The legend block, then the area record, then the cell document: each window cuts what it needs.
-  return LegendReply(area) + AreaReply(area) + "<caption>" + XmlEscape(hall.name + " " + area.name) + "</caption>" +
+  return LegendReply(area) + AreaReply(area) + kMapCaptionOpen + XmlEscape(hall.name + " " + area.name) + kMapCaptionClose +
          CellDocument(area);
 }
 

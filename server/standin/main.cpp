@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ServerPages.h"
+#include "LayoutService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
 #include "VenueService.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   server.SetCodePage(codePage);
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
+  standin::AddLayoutService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

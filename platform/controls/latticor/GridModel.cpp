@@ -89,6 +89,11 @@ bool GridModel::Create(long rows, long columns, const std::string& format) {
 
   Cell prototype;
   if (colour != kNoColour) prototype.colour = colour;
+  captionDefaults_.clear();
+  for (const char* name : {"color", "bold"}) {
+    std::string value = StyleValue(format, name);
+    if (!value.empty()) captionDefaults_ += std::string(name) + ":" + value + ";";
+  }
   rows_ = rows;
   columns_ = columns;
   cells_.assign(static_cast<size_t>(rows) * columns, prototype);
