@@ -51,15 +51,18 @@ inline constexpr char kImageFolder[] = "skin\\";
 inline constexpr char kLoginImageFile[] = "login_bg.png";
 // The login dialog's logo button (its bitmap 163).
 inline constexpr char kLoginLogoFile[] = "login_logo.png";
-inline constexpr char kTopBarImageFile1[] = "topbar_bg.png";
-inline constexpr char kTopBarImageFile2[] = "topbar_logo.png";
-inline constexpr char kTopBarImageFile3[] = "topbar_sep.png";
-inline constexpr char kTopBarImageFile4[] = "topbar_right.png";
-inline constexpr char kHeaderImageFile1[] = "header_left.png";
-inline constexpr char kHeaderImageFile2[] = "header_fill.png";
-inline constexpr char kPanelImageFile1[] = "panel_left.png";
-inline constexpr char kPanelImageFile2[] = "panel_fill.png";
-inline constexpr char kPanelImageFile3[] = "panel_right.png";
+// The toolbar strip: band, left corner, right corner, logo.
+inline constexpr char kTopBarImageFile1[] = "topbar_band.png";
+inline constexpr char kTopBarImageFile2[] = "topbar_left.png";
+inline constexpr char kTopBarImageFile3[] = "topbar_right.png";
+inline constexpr char kTopBarImageFile4[] = "topbar_logo.png";
+// The main view's footer, left and right.
+inline constexpr char kHeaderImageFile1[] = "footer_left.png";
+inline constexpr char kHeaderImageFile2[] = "footer_right.png";
+// The collapsible panel: header band, button of a collapsed panel, button of an open one.
+inline constexpr char kPanelImageFile1[] = "panel_header.png";
+inline constexpr char kPanelImageFile2[] = "panel_collapsed.png";
+inline constexpr char kPanelImageFile3[] = "panel_expanded.png";
 
 // Operator log: one file a day below the current folder.
 // Current folder, year, month, day.

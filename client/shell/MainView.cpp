@@ -284,7 +284,8 @@ void CMainView::OnPaint() {
   memory.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
   memory.SetBkMode(TRANSPARENT);
   CRect footer(client.left, client.bottom - 30, client.right, client.bottom);
-  memory.DrawText(kFooterText, -1, &footer, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // Without DT_SINGLELINE, DT_VCENTER leaves the text at the top of the band above the frame.
+  memory.DrawText(kFooterText, -1, &footer, DT_CENTER | DT_VCENTER);
   dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(oldBitmap);
 }

@@ -83,6 +83,19 @@ sleep 0.6
 xdotool search --onlyvisible --name "^关闭全部$" > "$work/tip-after" 2>/dev/null || true
 shot left
 
+# The server goes away: a refresh (a double click on the tab) shows the browser's failure page;
+# the server comes back: a refresh shows the page again.
+shot before-stop
+kill "$(cat "$work/server.pid")"
+sleep 0.5
+xdotool mousemove 180 57 click --repeat 2 --delay 80 1
+sleep 2
+shot failed
+"$work/restart-server.sh" || fail "the stand-in server did not start again"
+xdotool mousemove 180 57 click --repeat 2 --delay 80 1
+sleep 2
+shot back
+
 # A middle click on the tab closes it.
 xdotool mousemove 180 57 click 2
 sleep 1

@@ -28,6 +28,16 @@ echo $! > "$work/server.pid"
 for i in $(seq 1 50); do grep -q "listening on" "$work/server.log" && break; sleep 0.1; done
 url=$(sed -n 's/^listening on //p' "$work/server.log" | head -1)
 [ -n "$url" ] || { echo "the stand-in server did not start"; cat "$work/server.log"; exit 1; }
+# The session script stops the server and starts it again on the same port.
+port=$(echo "$url" | sed -n 's#^http://[^:]*:\([0-9]*\)/.*#\1#p')
+cat > "$work/restart-server.sh" <<RESTART
+#!/usr/bin/env bash
+"$work/install/server/quintara-server" --port $port --data "$work/data" > "$work/server2.log" 2>&1 &
+echo \$! > "$work/server.pid"
+for i in \$(seq 1 50); do grep -q "listening on" "$work/server2.log" && exit 0; sleep 0.1; done
+exit 1
+RESTART
+chmod +x "$work/restart-server.sh"
 sed -i "s#http://127.0.0.1:18080/boxoffice#$url#g" "$work/install/ServerSetting.xml"
 
 export NO_AT_BRIDGE=1
@@ -44,6 +54,11 @@ echo "login dialog at $lx,$ly, $lw x $lh"
   [ $((ly + lh / 2 - 400)) -le 2 ] || fail "the login dialog is not centred on the screen"
 s=$(spread "$shots/login.png" "${lw}x${lh}+$lx+$ly")
 awk -v s="$s" 'BEGIN { exit !(s > 0.02) }' || fail "the login dialog is blank ($s)"
+# The status line the dialog opens with (no USB key here) shows both its lines.
+dark() { convert "$1" -crop "$2" +repage -fx 'r+g+b<1.2 ? 1 : 0' -format "%[fx:mean*w*h]" info:; }
+for half in "186x13+$((lx + 380))+$((ly + 234))" "186x13+$((lx + 380))+$((ly + 247))"; do
+  awk -v n="$(dark "$shots/login.png" "$half")" 'BEGIN { exit !(n > 40) }' || fail "a line of the login's status is missing"
+done
 # Chinese typed into the user field changed what the field shows.
 field="120x22+$((lx + 440))+$((ly + 152))"
 [ "$(crop "$shots/login.png" "$field")" != "$(crop "$shots/chinese.png" "$field")" ] ||
@@ -69,6 +84,19 @@ shows "$shots/main.png" 90x70+45+47 "minima < 0.35 && mean > 0.8" || fail "no fu
 [ "$follow_link" = 0 ] || [ "$(crop "$shots/main.png" 1100x500+170+70)" != "$(crop "$shots/page.png" 1100x500+170+70)" ] ||
   fail "clicking the page's link showed no other page"
 
+# The main window wears its skin: the band across the top, the logo on it, the link icons beside
+# the links, and the footer's curves at both ends.
+count() { convert "$1" -crop "$2" +repage -fx "$3" -format "%[fx:mean*w*h]" info:; }
+white_on_band() { count "$shots/main.png" "$1" 'r>0.85 && g>0.85 && b>0.85 ? 1 : 0'; }
+blue() { count "$shots/main.png" "$1" 'b>0.5 && r<0.35 ? 1 : 0'; }
+awk -v n="$(blue 400x20+400+5)" 'BEGIN { exit !(n > 7900) }' || fail "no band across the top"
+awk -v n="$(white_on_band 200x24+20+10)" 'BEGIN { exit !(n > 150) }' || fail "no logo on the band"
+for x in 880 1055 1125 1225; do
+  awk -v n="$(white_on_band "16x16+$x+15")" 'BEGIN { exit !(n > 12) }' || fail "no link icon at x = $x"
+done
+awk -v n="$(blue 60x6+10+782)" 'BEGIN { exit !(n > 340) }' || fail "no footer picture at the left end"
+awk -v n="$(blue 60x6+1210+782)" 'BEGIN { exit !(n > 340) }' || fail "no footer picture at the right end"
+
 # Idle, the client paints next to nothing and uses next to no processor time.
 read -r ticks paints hz < "$work/idle.txt"
 echo "idle for 5 s: $ticks clock ticks of processor time ($hz a second), $paints paints"
@@ -84,6 +112,17 @@ awk -v t="$ticks" -v hz="$hz" 'BEGIN { exit !(t / hz / 5 < 0.05) }' ||
   fail "hovering the link did not underline it"
 [ "$(crop "$shots/left.png" 70x24+1065+12)" = "$(crop "$shots/page.png" 70x24+1065+12)" ] ||
   fail "the link stayed underlined after the pointer went onto the page"
+
+# With the server stopped, refreshing the page showed the browser's failure page (not a white
+# one); with the server back, a refresh showed the page again in the same session.
+[ "$(crop "$shots/failed.png" 1100x500+170+70)" != "$(crop "$shots/before-stop.png" 1100x500+170+70)" ] ||
+  fail "refreshing with the server stopped changed nothing"
+heading=$(count "$shots/failed.png" 1100x200+170+70 'b>0.45 && b<0.75 && r<0.25 && g>0.2 && g<0.45 ? 1 : 0')
+words=$(dark "$shots/failed.png" 1100x200+170+70)
+awk -v h="$heading" -v w="$words" 'BEGIN { exit !(h > 40 && w > 300) }' ||
+  fail "no failure page with the server stopped (heading $heading, text $words)"
+[ "$(crop "$shots/back.png" 1100x500+170+70)" = "$(crop "$shots/before-stop.png" 1100x500+170+70)" ] ||
+  fail "the page did not come back with the server"
 
 # A middle click on the tab closed it: the page is gone, the tab area shows the background.
 s=$(spread "$shots/closed.png" 1100x500+170+70)

@@ -261,10 +261,8 @@ void CSeatLayoutDlg::LoadLayout(std::string key, std::string layoutKey) {
   m_reloadButton.EnableWindow(FALSE);
   if (m_firstKey.empty()) m_firstKey = key;
   m_layoutKey = layoutKey;
-  m_layoutMode = m_layoutKey.compare(0, std::char_traits<char>::length(kComposedLayoutPrefix), kComposedLayoutPrefix) == 0 &&
-                         m_layoutKey.size() >= std::char_traits<char>::length(kComposedLayoutPrefix)
-                     ? 1
-                     : 0;
+  // The first eight characters decide; a shorter key never matches them.
+  m_layoutMode = m_layoutKey.compare(0, std::char_traits<char>::length(kComposedLayoutPrefix), kComposedLayoutPrefix) == 0 ? 1 : 0;
   // A session's key is a body fragment of the server's own making, sent as it is.
   std::string body = kKeyVenue + FormEncode(key) + (m_layoutMode == 1 ? m_layoutKey : kKeyLayoutCode + FormEncode(m_layoutKey));
   SendRequest(kLayoutLoadPath, kComposedLayoutLoadPath, kTagLoadLayout, body);

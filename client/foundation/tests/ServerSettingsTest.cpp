@@ -98,5 +98,5 @@ TEST_F(SettingsFolder, AMissingOrBrokenFileGivesEmptySettings) {
 TEST_F(SettingsFolder, BuildsImagePathsBelowTheProgramFolder) {
   EXPECT_EQ(GetImageDirectory(), "C:\\Quintara\\skin\\");
   EXPECT_EQ(GetLoginImagePath(), "C:\\Quintara\\skin\\login_bg.png");
-  EXPECT_EQ(GetPanelImagePath3(), "C:\\Quintara\\skin\\panel_right.png");
+  EXPECT_EQ(GetPanelImagePath3(), "C:\\Quintara\\skin\\panel_expanded.png");
 }

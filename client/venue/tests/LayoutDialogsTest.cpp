@@ -256,6 +256,30 @@ TEST_F(HostileServer, AFailedFirstLoadCanBeRefreshed) {
   EXPECT_EQ("S-2-3", std::string(editor_->m_grid.GetCell(2, 3).GetAttribute(kSeatAttrNames[0])));
 }
 
+// Only a key whose first eight characters are the prefix is a session's: its paths, and the key
+// sent as the fragment it is; any other key is a value like every other.
+TEST_F(HostileServer, OnlyAKeyStartingWithThePrefixOpensASessionsLayout) {
+  Answer(kLayoutLoadPath, Header("4", "5") + Cells());
+  Answer(kComposedLayoutLoadPath, Header("4", "5") + Cells());
+  struct Case {
+    std::string key;
+    int mode;
+    const char* path;
+    std::string body;
+  } cases[] = {{std::string(kComposedLayoutPrefix) + "L-A01&sesref=S", 1, kComposedLayoutLoadPath, "area=A01&source=L-A01&sesref=S"},
+               {"&source", 0, kLayoutLoadPath, "area=A01&layout=%26source"},
+               {"L-A01", 0, kLayoutLoadPath, "area=A01&layout=L-A01"},
+               {"", 0, kLayoutLoadPath, "area=A01&layout="}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(Load("A01", c.key));
+    EXPECT_EQ(c.mode, editor_->m_layoutMode);
+    const loopback::RecordedRequest last = loopback_->Requests().back();
+    EXPECT_EQ(c.path, last.path);
+    EXPECT_EQ(c.body, last.body);
+  }
+}
+
 TEST_F(HostileServer, ACancelledOrFailedLoadBringsTheWindowBack) {
   Answer(kLayoutLoadPath, Header("4", "5") + Cells());
   ASSERT_TRUE(Load("A01", "L-A01"));

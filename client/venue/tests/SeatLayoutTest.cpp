@@ -112,6 +112,15 @@ TEST_F(LayoutEditor, TheStallsOpenWithBannerLegendAndSeats) {
   EXPECT_FALSE(editor_->m_captionChoice.IsWindowEnabled());
   Drag(11, 24, 11, 25);
   EXPECT_FALSE(editor_->GetDlgItem(IDC_EDIT_SEAT)->IsWindowEnabled());
+
+  // Zoom by three pixels a step, out below the set-up's 17.
+  ClickEditorButton(IDC_ZOOM_IN);
+  grid.InvokeHelper(84, DISPATCH_METHOD, VT_I4, &size, one, 46);
+  EXPECT_EQ(20, size);
+  for (int i = 0; i < 3; ++i) ClickEditorButton(IDC_ZOOM_OUT);
+  long width = 0;
+  grid.InvokeHelper(85, DISPATCH_METHOD, VT_I4, &width, one, 72);
+  EXPECT_EQ(11, width);
 }
 
 // The operator's story of one afternoon: a new seat on an empty cell, a seat whose section is no
@@ -338,6 +347,24 @@ TEST_F(LayoutEditor, BadInputIsRefusedAndLosesNothing) {
     EXPECT_EQ(stored, LayoutDigest("L-A01"));
   }
   editor_->m_header.field[3] = "46";
+}
+
+// Kept as the server expects them: a send of cells without seats and a copy of no copies are
+// sent; the server changes nothing and says so, and the editor loads the layout again.
+TEST_F(LayoutEditor, RequestsWithNothingInThemReachTheServerWhichSaysSo) {
+  const std::string stored = LayoutDigest("L-A01");
+  Drag(20, 19, 21, 19);  // the aisle
+  size_t before = Requests();
+  ClickEditorButton(IDC_SEND_SEATS);
+  ASSERT_TRUE(WaitForReload(before));
+  Drag(20, 18, 20, 18);
+  Script({SetText(IDC_COPY_STEP, "1"), SetText(IDC_COPY_COUNT, "0"), SetText(IDC_COPY_INCREMENT, "1"),
+          Click(IDC_DIRECTION_RIGHT), Click(IDOK)});
+  before = Requests();
+  ClickEditorButton(IDC_COPY_SEATS);
+  ASSERT_TRUE(WaitForReload(before));
+  EXPECT_EQ((std::vector<std::string>{standin::kLayoutMsgNothing, standin::kLayoutMsgNothing}), Messages());
+  EXPECT_EQ(stored, LayoutDigest("L-A01"));
 }
 
 // Two clicks on move in a row: the second finds the command waiting for the first's reply.

@@ -16,7 +16,12 @@ struct LoadedPage {
   std::string url;
   std::string html;
   int status = 0;
+  std::string error;  // why the page could not be read; empty when it was
 };
+
+// The browser's own page for an address that could not be shown: what failed, the address, and
+// what the operator can do (refresh tries the address again). Both texts are escaped.
+std::string FailurePage(const std::string& url, const std::string& error);
 
 // Reads a page: http(s) with libcurl and the stored cookies (cookies the reply sets are
 // stored), file: URLs and Windows paths from the disk, about:blank and registered "res://N"

@@ -2,6 +2,7 @@
 // DrawText. Texts are UTF-8 (the ANSI code page); faces that are not installed fall back to the
 // CJK-capable default face so that Chinese texts always render.
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -12,9 +13,15 @@
 namespace winlayer::gdi {
 namespace {
 
+// The system's default face (a Song face, 12 pixels high at 9 points) is drawn with AR PL UMing,
+// sized so that its lines are as high as the original face's; other faces that are not installed
+// fall back to WenQuanYi Micro Hei (a Hei face), which also fills in any glyph UMing lacks.
+const char kSongFamily[] = "AR PL UMing CN";
 const char kDefaultFamily[] = "WenQuanYi Micro Hei";
 const char kFixedFamily[] = "WenQuanYi Micro Hei Mono";
 constexpr int kDefaultEmPixels = 12;
+// The names programs give the default face, and the face of the stock fonts.
+const char* const kSongFaces[] = {"simsun", "宋体", "nsimsun", "新宋体", "ms shell dlg", "ms shell dlg 2", "system"};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -34,10 +41,20 @@ const std::set<std::string>& InstalledFamilies() {
   return *families;
 }
 
+// True when the face stands for the system's default Song face and UMing is there to draw it.
+bool IsSongFace(const std::string& face) {
+  std::string name = Lower(face);
+  if (InstalledFamilies().count(name) || !InstalledFamilies().count(Lower(kSongFamily))) return false;
+  for (const char* song : kSongFaces)
+    if (name == song) return true;
+  return false;
+}
+
 std::string ChooseFamily(const LOGFONTA& log) {
   std::string face(log.lfFaceName, strnlen(log.lfFaceName, LF_FACESIZE));
   bool fixed = (log.lfPitchAndFamily & 3) == FIXED_PITCH || (log.lfPitchAndFamily & 0xF0) == FF_MODERN;
   std::string fallback = fixed ? kFixedFamily : kDefaultFamily;
+  if (!fixed && IsSongFace(face)) return std::string(kSongFamily) + "," + kDefaultFamily;
   if (!face.empty() && InstalledFamilies().count(Lower(face))) return face + "," + fallback;
   return fallback;
 }
@@ -111,6 +128,15 @@ PangoFontDescription* Describe(const LOGFONTA& log) {
   double em = kDefaultEmPixels;
   if (log.lfHeight < 0) em = -double(log.lfHeight);
   if (log.lfHeight > 0) em = log.lfHeight / CellPerEm(family);
+  std::string face(log.lfFaceName, strnlen(log.lfFaceName, LF_FACESIZE));
+  bool fixed = (log.lfPitchAndFamily & 3) == FIXED_PITCH || (log.lfPitchAndFamily & 0xF0) == FF_MODERN;
+  if (!fixed && IsSongFace(face)) {
+    // The original face's lines are as high as its em (it has no internal leading): UMing is
+    // sized to lines of that height, in whole pixels so that its drawn-for-the-screen glyphs
+    // are used.
+    double cell = log.lfHeight < 0 ? -double(log.lfHeight) : log.lfHeight > 0 ? double(log.lfHeight) : kDefaultEmPixels;
+    em = std::max(1.0, std::floor(cell / CellPerEm(kSongFamily) + 0.5));
+  }
   if (em < 1) em = 1;
   if (em > 2000) em = 2000;
   pango_font_description_set_absolute_size(description, em * PANGO_SCALE);
@@ -273,8 +299,9 @@ std::shared_ptr<FontObject> StockFont(int index) {
     case SYSTEM_FONT:
     case DEVICE_DEFAULT_FONT:
     case DEFAULT_GUI_FONT:
+      // The system's default face at 9 points, as on the original platform.
       log.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-      strcpy(log.lfFaceName, kDefaultFamily);
+      strcpy(log.lfFaceName, "SimSun");
       break;
     default: return nullptr;
   }
