@@ -239,6 +239,10 @@ bool IsSoldIn(const std::string& sessionKey, const DemoArea& area, int row, int 
   return (h * 2654435761u >> 28) < 3;
 }
 
+const DemoCategory& CategoryOfRow(const DemoArea& area, int row) { return area.categories[CategoryIndex(area, row)]; }
+
+int SeatNumberOf(const DemoArea& area, int row, int column) { return SeatNumber(area, row, column); }
+
 int SeatCount(const DemoArea& area) {
   int count = 0;
   for (int r = 1; r <= area.rows; ++r)
@@ -335,17 +339,17 @@ std::string LegendReply(const std::vector<const DemoArea*>& areas) {
     }
   }
   xml += std::string(kLegendBlockEnd) + "<codes>" + Pair("c", kPairAttrCode, "K1", kPairAttrName, "全价票") +
-         Pair("c", kPairAttrCode, "K2", kPairAttrName, "学生票") + "</codes>" + Element("limitA", "6") +
-         Element("limitB", "10");
+         Pair("c", kPairAttrCode, "K2", kPairAttrName, "学生票") + "</codes>" + Element("limitA", kDemoAmountLimitA) +
+         Element("limitB", kDemoAmountLimitB);
   return xml;
 }
 
-std::string QuantityLegendReply(const DemoArea& area) {
+std::string QuantityLegendReply(const DemoArea& area, const std::function<int(const DemoCategory&)>& left) {
   std::string xml = std::string(kReplyPrologue) + "<reply>" + kMessageOpenTag + kReplyMessage + kMessageCloseTag + "<qty>";
   for (const DemoCategory& c : area.categories) {
     xml += std::string("<q") + Attr(kSeatAttrPriceArea, c.key) + Attr(kQuantityAttrPrice, c.price) +
            Attr(kLegendAttrName, c.name) + Attr(kLegendAttrColour, c.colour) + Attr(kQuantityAttrExtra, area.extra) +
-           Attr(kQuantityAttrAvailable, std::to_string(c.available)) + "/>";
+           Attr(kQuantityAttrAvailable, std::to_string(left ? left(c) : c.available)) + "/>";
   }
   return xml + "</qty></reply>";
 }

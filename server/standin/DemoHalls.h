@@ -77,8 +77,15 @@ bool HasSeat(const DemoArea& area, int row, int column);
 bool IsSold(const DemoArea& area, int row, int column);
 bool IsSoldIn(const std::string& sessionKey, const DemoArea& area, int row, int column);
 int SeatCount(const DemoArea& area);
+// The category of a seat-map area's seats in a row (1-based), and a seat's number within its row.
+const DemoCategory& CategoryOfRow(const DemoArea& area, int row);
+int SeatNumberOf(const DemoArea& area, int row, int column);
 // The sold seats of an area as (row, column); an empty function takes IsSold.
 using SoldSeats = std::function<bool(int row, int column)>;
+
+// The two amount limits of an order that the legends carry (the checkout takes the smaller).
+inline constexpr char kDemoAmountLimitA[] = "20000";
+inline constexpr char kDemoAmountLimitB[] = "30000";
 
 // Reply texts. Those that the loaders cut start with the 39-character declaration.
 std::string SessionCatalogReply(const std::vector<DemoSession>& sessions);
@@ -92,7 +99,8 @@ std::string CellDocument(const DemoArea& area, const SoldSeats& sold = SoldSeats
 std::string LegendReply(const DemoArea& area);
 // The legend of several areas at once (a session's whole hall), categories in area order.
 std::string LegendReply(const std::vector<const DemoArea*>& areas);
-std::string QuantityLegendReply(const DemoArea& area);
+// left, when given, says how many tickets of a category are still available.
+std::string QuantityLegendReply(const DemoArea& area, const std::function<int(const DemoCategory&)>& left = {});
 std::string SeatMapReply(const DemoHall& hall, const DemoArea& area, const SoldSeats& sold = SoldSeats());
 std::string SummaryReply(const DemoArea& area, const SoldSeats& sold = SoldSeats());
 std::string ExportReply(const DemoArea& area, const SoldSeats& sold = SoldSeats());

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CheckoutService.h"
 #include "DemoHalls.h"
 #include "FormBody.h"
 #include "SaleData.h"
@@ -121,14 +122,21 @@ void AddSaleService(StandInServer& server) {
     return picture;
   });
 
-  server.Handle(kPriceListPath, guarded([data](const Request& request) {
-                  std::optional<DemoSession> session = data->FindSession(FormValue(request, kFormSession));
+  ServerClock* clock = &server.Clock();
+  // What is left of each category: the checkout's holds and orders take their share.
+  server.Handle(kPriceListPath, guarded([data, db, clock](const Request& request) {
+                  std::string key = FormValue(request, kFormSession);
+                  std::optional<DemoSession> session = data->FindSession(key);
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
                   const DemoArea* area = hall ? FindDemoArea(*hall, FormValue(request, kFormArea)) : nullptr;
-                  return area ? TextReply(QuantityLegendReply(*area)) : TextReply("", kTextReplyType);
+                  if (!area) return TextReply("", kTextReplyType);
+                  long long now = clock->Now();
+                  return TextReply(QuantityLegendReply(*area, [&](const DemoCategory& c) {
+                    return QuantityLeft(db->Handle(), key, area->key, c.key, c.available, now);
+                  }));
                 }));
   // The seat map: the caption and the cell document with the session's seat states.
-  server.Handle(kSaleSeatMapPath, guarded([data](const Request& request) {
+  server.Handle(kSaleSeatMapPath, guarded([data, db, clock](const Request& request) {
                   std::string key = FormValue(request, kFormSession);
                   std::optional<DemoSession> session = data->FindSession(key);
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
@@ -138,6 +146,8 @@ void AddSaleService(StandInServer& server) {
                                     XmlEscape(hall->name + " " + area->name) + kMapCaptionClose;
                   if (area->kind == kFlagOn) {
                     auto sold = std::make_shared<std::set<std::pair<int, int>>>(data->SoldSeats(key, area->key));
+                    // Seats held in a checkout or reserved are taken too.
+                    for (const auto& seat : CheckoutTakenSeats(db->Handle(), key, area->key, clock->Now())) sold->insert(seat);
                     xml += CellDocument(*area, [sold](int r, int c) { return sold->count({r, c}) > 0; }, true);
                   }
                   return TextReply(xml);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "CheckoutService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
   standin::AddSaleService(server);
+  standin::AddCheckoutService(server);
   standin::AddLayoutService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
