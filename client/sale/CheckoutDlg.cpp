@@ -121,13 +121,14 @@ BOOL CCheckoutDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CCheckoutDlg::RequestCheckout() {
+std::string CCheckoutDlg::CheckoutBody(const char** path) {
   const std::string modeCode = m_mode == 1 ? kFlagOn : kFlagAlt;
   std::string seatTexts;
   std::map<std::string, long> counts;
   bool first = true;
   for (const CSeatInfo& item : m_selection) {
-    seatTexts += (first ? "" : kListSep) + FormEncode(item.field0);
+    if (!first) seatTexts += kListSep;
+    seatTexts += FormEncode(item.field0);
     first = false;
     ++counts[item.field9];
   }
@@ -135,29 +136,36 @@ void CCheckoutDlg::RequestCheckout() {
   long total = 0;
   first = true;
   for (const auto& [key, n] : counts) {
-    keys += (first ? "" : kListSep) + FormEncode(key);
-    countTexts += (first ? "" : kListSep) + std::to_string(n);
+    if (!first) {
+      keys += kListSep;
+      countTexts += kListSep;
+    }
+    keys += FormEncode(key);
+    countTexts += std::to_string(n);
     total += n;
     first = false;
   }
   m_totalText = std::to_string(total);
   std::string body = kKeySession + FormEncode(m_showSession.field[0]) + kKeyMode + FormEncode(modeCode);
-  const char* path = nullptr;
   if (IsSeatArea()) {
-    path = kCheckoutSeatPath;
-    body += kKeyPriceKeys + keys + kKeyCounts + countTexts + kKeySeatNames + seatTexts + kKeyTotal + FormEncode(m_totalText);
-  } else {
-    path = kCheckoutQuantityPath;
-    std::string pieces;
-    size_t i = 0;
-    for (auto legend = m_seatMapReply.legendList.begin(); legend != m_seatMapReply.legendList.end() && i < m_quantityTexts.size();
-         ++legend, ++i) {
-      if (m_quantityTexts[i].IsEmpty()) continue;
-      if (!pieces.empty()) pieces += kPieceSep;
-      pieces += FormEncode(legend->field[1]) + kQuantityJoin + FormEncode(static_cast<LPCTSTR>(m_quantityTexts[i]));
-    }
-    body += kKeyArea + FormEncode(m_area.field[1]) + kKeyItemCount + std::to_string(m_selection.size()) + kKeyQuantities + pieces;
+    *path = kCheckoutSeatPath;
+    return body + kKeyPriceKeys + keys + kKeyCounts + countTexts + kKeySeatNames + seatTexts + kKeyTotal + FormEncode(m_totalText);
   }
+  *path = kCheckoutQuantityPath;
+  std::string pieces;
+  size_t i = 0;
+  for (auto legend = m_seatMapReply.legendList.begin(); legend != m_seatMapReply.legendList.end() && i < m_quantityTexts.size();
+       ++legend, ++i) {
+    if (m_quantityTexts[i].IsEmpty()) continue;
+    if (!pieces.empty()) pieces += kPieceSep;
+    pieces += FormEncode(legend->field[1]) + kQuantityJoin + FormEncode(static_cast<LPCTSTR>(m_quantityTexts[i]));
+  }
+  return body + kKeyArea + FormEncode(m_area.field[1]) + kKeyItemCount + std::to_string(m_selection.size()) + kKeyQuantities + pieces;
+}
+
+void CCheckoutDlg::RequestCheckout() {
+  const char* path = nullptr;
+  std::string body = CheckoutBody(&path);
   m_client.Request(Url(path), kSessionCookiePrefix + theApp.m_profile.m_sessionCookie, body, m_hWnd, kTagCheckout);
 }
 

@@ -48,6 +48,8 @@ class CCheckoutDlg : public CDialog, public ICollapsibleOwner {
 
   // Asks the server for the checkout data of the selection (the owner calls it on WM_CHECKOUT_LOAD).
   void RequestCheckout();
+  // The checkout request's body (and its path): every value and every list item form-encoded.
+  std::string CheckoutBody(const char** path);
   // The panels one below the other; the buttons below them.
   void RecalcLayout() override;
   std::string BuildSummary();

@@ -463,18 +463,24 @@ LRESULT CTicketSaleDlg::OnCheckoutLoad(WPARAM wParam, LPARAM) {
 
 bool CTicketSaleDlg::SeatArea() const { return m_area.field[2] == kFlagOn; }
 
-void CTicketSaleDlg::SendOrder(const std::string& orderText) {
+std::string CTicketSaleDlg::OrderBody(const std::string& orderText) const {
   std::string body = orderText + kKeyHoldKeys;
   bool first = true;
   for (const CodePair& hold : m_priceReply.holdKeys) {
-    body += (first ? "" : kRecordSep) + FormEncode(hold.first);
+    if (!first) body += kRecordSep;
+    body += FormEncode(hold.first);
     first = false;
   }
   if (!SeatArea()) body += kKeyArea + FormEncode(m_area.field[1]);
-  m_mapClient.Request(ServerUrl() + (SeatArea() ? kOrderPathSeats : kOrderPathQuantity), Cookie(), body, m_hWnd, kTagOrder);
+  return body;
 }
 
-void CTicketSaleDlg::SendRelease() {
+void CTicketSaleDlg::SendOrder(const std::string& orderText) {
+  m_mapClient.Request(ServerUrl() + (SeatArea() ? kOrderPathSeats : kOrderPathQuantity), Cookie(), OrderBody(orderText), m_hWnd,
+                      kTagOrder);
+}
+
+std::string CTicketSaleDlg::ReleaseBody() const {
   // A quantity area's server reads number signs where its keys hold at signs: each value is
   // rewritten before it is encoded, so the number signs reach it as they are.
   const bool quantity = !SeatArea();
@@ -485,16 +491,23 @@ void CTicketSaleDlg::SendRelease() {
   std::string body = kKeySession + value(m_session.field[0]) + kKeySeatNames;
   bool first = true;
   for (const CSeatInfo& seat : m_selection) {
-    body += (first ? "" : kListSep) + value(seat.field0);
+    if (!first) body += kListSep;
+    body += value(seat.field0);
     first = false;
   }
   body += kKeyHoldKeys;
   first = true;
   for (const CodePair& hold : m_priceReply.holdKeys) {
-    body += (first ? "" : kListSep) + value(hold.first);
+    if (!first) body += kListSep;
+    body += value(hold.first);
     first = false;
   }
-  m_mapClient.Request(ServerUrl() + (quantity ? kReleasePathQuantity : kReleasePathSeats), Cookie(), body, m_hWnd, kTagRelease);
+  return body;
+}
+
+void CTicketSaleDlg::SendRelease() {
+  m_mapClient.Request(ServerUrl() + (SeatArea() ? kReleasePathSeats : kReleasePathQuantity), Cookie(), ReleaseBody(), m_hWnd,
+                      kTagRelease);
 }
 
 void CTicketSaleDlg::OnOrderReply(const CHttpTask&) { RestoreAfterOrder(); }

@@ -62,6 +62,9 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
 
   // The release of the seats a checkout held (the selection's seat keys, the reply's hold keys).
   void SendRelease();
+  // The order request's body: the checkout's order text, the hold keys, a quantity area's key.
+  std::string OrderBody(const std::string& orderText) const;
+  std::string ReleaseBody() const;
 
   afx_msg LRESULT OnReply(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCheckoutLoad(WPARAM wParam, LPARAM lParam);
