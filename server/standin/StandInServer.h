@@ -3,12 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CodePage.h"
 #include "TicketDatabase.h"
@@ -60,10 +62,18 @@ class StandInServer {
   void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
   // GET handlers below the base path, for the pages the client's browser loads.
   void HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler);
+  // Steps run by Start once the database is open and the demo data loaded, before the first
+  // request (services fill tables of their own here); a false result fails the start.
+  void AfterOpen(std::function<bool(TicketDatabase& db, std::string* error)> step);
+  // A test setting: every POST reply of the path (below the base path, as given to Handle) waits
+  // this long before it is made; 0 ends the delay and lets the replies that wait go at once.
+  void DelayReplies(const std::string& subPath, int milliseconds);
 
   Reply Login(const Request& request);
   // POST requests answered so far, for tests that count what a client sent.
   size_t RequestCount() const { return m_requestCount.load(); }
+  // POST requests answered so far on one path (below the base path, as given to Handle).
+  size_t RequestCount(const std::string& subPath);
 
  private:
   struct Impl;
@@ -76,6 +86,11 @@ class StandInServer {
   int m_port = 0;
   CodePage m_codePage = CodePage::kGbk;
   std::atomic<size_t> m_requestCount{0};
+  std::vector<std::function<bool(TicketDatabase&, std::string*)>> m_afterOpen;
+  std::mutex m_delayLock;
+  std::condition_variable m_delayChanged;
+  std::map<std::string, int> m_delays;
+  std::map<std::string, size_t> m_pathCounts;
 };
 
 // The login reply for a result text alone (a failure).
