@@ -11,6 +11,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth xdotool imagemagick
   unixodbc-dev odbc-postgresql postgresql libxlsxwriter-dev
   libtiff-dev poppler-utils unrtf python3-openpyxl
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,8 @@ CHttpRequest::CHttpRequest(const CHttpRequest& other)
       m_cookie(other.m_cookie),
       m_body(other.m_body),
       m_downloadPath(other.m_downloadPath),
+      m_responseCode(other.m_responseCode),
+      m_transferComplete(other.m_transferComplete),
       m_refusedCharacter(other.m_refusedCharacter),
       m_served(other.m_served),
       m_servedConverted(other.m_servedConverted) {}

@@ -32,8 +32,13 @@ class CHttpRequest {
   std::string m_cookie;
   std::string m_body;          // POST fields, sent as they are
   std::string m_downloadPath;  // empty keeps the reply in memory
+  // After the exchange: the status code of the final response (0 when none came), and whether
+  // the transfer ran to its end with every byte of a download written to its file.
+  long m_responseCode = 0;
+  bool m_transferComplete = false;
   std::list<HttpChunk> m_chunks;
   FILE* m_file = nullptr;
+  bool m_writeFailed = false;  // a download's bytes did not all reach its file
 
   // The reply body as the server served it, before the conversion: what a signature is checked
   // over. Kept apart only when the conversion changed the bytes.

@@ -75,11 +75,12 @@ void CRequestClient::Refuse(std::string url, std::string cookie, HWND owner, std
   reply->m_request.m_cookie = std::move(cookie);
   reply->m_request.m_downloadPath = std::move(downloadPath);
   reply->m_request.m_refusedCharacter = character;
+  // Answered like a request that reached no server, so that the window restores its controls;
+  // posted first, so that it does so while the message is up rather than after it.
+  if (!IsWindow(owner) || !PostMessageA(owner, WM_REQUEST_DONE, reinterpret_cast<WPARAM>(reply), 0)) delete reply;
   char text[512];
   std::snprintf(text, sizeof(text), kRefusedCharacterFormat, character.c_str(), CodePointName(character).c_str());
   MessageBoxA(IsWindow(owner) ? owner : nullptr, text, kMessageCaption, MB_OK | MB_ICONWARNING);
-  // Answered like a request that reached no server, so that the window restores its controls.
-  if (!IsWindow(owner) || !PostMessageA(owner, WM_REQUEST_DONE, reinterpret_cast<WPARAM>(reply), 0)) delete reply;
 }
 
 void CRequestClient::ApplyAndPush(PendingRequest& next) {

@@ -16,6 +16,7 @@
 #include "ShellTexts.h"
 #include "SkinImages.h"
 #include "StartupTexts.h"
+#include "TicketSaleDlg.h"
 #include "WebPageDlg.h"
 #include "gdiplus.h"
 #include "shellapi.h"
@@ -160,13 +161,44 @@ void CMainView::OnFunctionTreeOpen(NMHDR*, LRESULT* pResult) {
   CString title = m_tree.GetItemText(item);
   if (target.empty() || target == kFlagOff) return;
   // The sale screen and the seat-assignment pane open as native modules in their own tabs.
-  if (target == kSaleScreenTarget || target == kSeatAssignTarget) return;
+  if (target == kSaleScreenTarget) {
+    bool created = false;
+    auto* sale = dynamic_cast<CTicketSaleDlg*>(OpenModuleTab(target.c_str(), title, new CTicketSaleDlg, false, &created));
+    if (sale && created) sale->PickSession();
+    return;
+  }
+  if (target == kSeatAssignTarget) return;
   if (target.compare(0, sizeof(kHttpScheme) - 1, kHttpScheme) != 0) target = ServerUrl() + kPathSeparator + target;
   HandCookieToBrowser();
   if (m_tabs.OpenPage(target.c_str(), title, nullptr, 0)) return;
   auto* page = new CWebPageDlg;
   m_tabs.OpenPage(target.c_str(), title, page, IDD_WEB_PAGE);
   page->Navigate(target.c_str());
+}
+
+CWnd* CMainView::OpenModuleTab(const CString& name, const CString& title, CWnd* module, bool removeBorder, bool* created) {
+  *created = false;
+  if (m_tabs.OpenPage(name, title, nullptr, 0)) {
+    delete module;
+    return ActiveModule();
+  }
+  auto* host = new CScrollHostDlg;
+  if (!CScrollHostDlg::Attach(this, module, host) || !::IsWindow(module->m_hWnd)) {
+    delete host;
+    return nullptr;
+  }
+  m_tabs.OpenPage(name, title, host, IDD_SCROLL_HOST);
+  if (removeBorder) module->ModifyStyle(WS_BORDER, 0, SWP_FRAMECHANGED);
+  *created = true;
+  RecalcLayout();
+  return module;
+}
+
+void CMainView::OpenSaleScreen(const CShowSession& session) {
+  bool created = false;
+  auto* sale =
+      dynamic_cast<CTicketSaleDlg*>(OpenModuleTab(kSaleScreenTarget, kSaleScreenTitle, new CTicketSaleDlg, false, &created));
+  if (sale) sale->SetSession(session);
 }
 
 void CMainView::OpenHomePage() {
@@ -196,7 +228,8 @@ void CMainView::RecalcLayout() {
   // pages get no hook.
   if (::IsWindow(m_tabs.TabCtrl().m_hWnd)) {
     CWnd* module = ActiveModule();
-    if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->FitToParent();
+    if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->FitToParent();
+    else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->FitToParent();
   }
 }
 
@@ -227,7 +260,8 @@ LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
     return 1;
   }
   CWnd* module = ActiveModule();
-  if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->Reload();
+  if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->Reload();
+  else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->Reload();
   return 1;
 }
 

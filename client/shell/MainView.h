@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SessionProfile.h"
+#include "SharedRecords.h"
 #include "TabManager.h"
 #include "TokenixHelper.h"
 #include "TopBarDlg.h"
@@ -43,6 +44,10 @@ class CMainView : public CFormView {
   void SwitchUser();
   void CloseAllTabs();
   void ToggleTreePanel();
+  // Opens (or selects) the sale screen's tab and hands it the session.
+  void OpenSaleScreen(const CShowSession& session);
+  // The hosted module of the active tab; null for a server page or no tab.
+  CWnd* ActiveModule();
 
   afx_msg void OnFunctionTreeOpen(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg LRESULT OnCloseModuleTab(WPARAM wParam, LPARAM lParam);
@@ -82,8 +87,9 @@ class CMainView : public CFormView {
   void CheckKey();
   void TouchKeepAlive();
   std::string ServerUrl() const;
-  // The module window of the active tab, or null for a server page or no tab.
-  CWnd* ActiveModule();
+  // Opens a module tab: an existing tab of that name is selected and its module returned
+  // (*created false); otherwise module is hosted in a new tab. The view owns module either way.
+  CWnd* OpenModuleTab(const CString& name, const CString& title, CWnd* module, bool removeBorder, bool* created);
 
   // The targets of the tree items: the view's own copies, released with the tree.
   std::list<std::string> m_targets;

@@ -60,6 +60,27 @@ inline constexpr char kBannerTitleOpen[] = "\">";
 inline constexpr char kBannerTitleClose[] = "</banner></gridoc>";
 static_assert(sizeof(kBannerHead) - 1 == 108, "the banner head is 108 characters");
 
+// Area picker: the option text of its grid, the style of its cells, the picture folder below the
+// Windows folder, and the picture document: kPictureDocFrameHead kPictureDocCellOpen, then
+// kPictureDocCellHead kPictureDocSizeOpen W kPictureDocSizeMid H kPictureDocSizeClose
+// kPictureDocImageHead kPictureDocPathOpen path kPictureDocPathClose, then kPictureDocCellClose
+// kPictureDocFrameTail (docs/grid-documents.md).
+inline constexpr char kPickerGridOption[] = "select:none;items:click";
+inline constexpr char kCellStyle[] = "color:black";
+inline constexpr char kPictureFolder[] = "\\VenuePictures\\";
+inline constexpr char kPictureDocFrameHead[] = "<gridoc>";
+inline constexpr char kPictureDocCellOpen[] = "<picture";
+inline constexpr char kPictureDocCellHead[] = " ";
+inline constexpr char kPictureDocSizeOpen[] = "width=\"";
+inline constexpr char kPictureDocSizeMid[] = "\" height=\"";
+inline constexpr char kPictureDocSizeClose[] = "\"";
+inline constexpr char kPictureDocImageHead[] = " ";
+inline constexpr char kPictureDocPathOpen[] = "src=\"";
+inline constexpr char kPictureDocPathClose[] = "\"";
+inline constexpr char kPictureDocCellClose[] = "/>";
+inline constexpr char kPictureDocFrameTail[] = "</gridoc>";
+// A picture is downloaded beside its final name under this ending and kept only when whole.
+inline constexpr char kPictureDownloadSuffix[] = ".part";
 // ---------------------------------------------------------------------------------------------
 // The seat-layout editor.
 // Guide lines every ten columns and rows (at 6, 16, ... and 1, 11, ...), and the grid's cell

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DemoHalls.h"
+#include "SaleData.h"
 #include "FormBody.h"
 #include "LayoutProtocol.h"
 #include "ShellProtocol.h"
@@ -152,11 +153,6 @@ std::vector<std::string> Pieces(const std::string& value, const char* separator)
   return pieces;
 }
 
-std::string FormValue(const Request& request, const char* key) {
-  auto it = request.form.find(key);
-  return it == request.form.end() ? std::string() : it->second;
-}
-
 std::string Attr(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + XmlEscape(value) + "\"";
 }
@@ -237,6 +233,7 @@ Seat ReadSeat(SqlStatement& row) {
 class LayoutStore {
  public:
   explicit LayoutStore(sqlite3* db) : m_db(db) {}
+  sqlite3* Db() const { return m_db; }
 
   bool Exec(const char* sql) { return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -530,7 +527,7 @@ Reply LoadLayout(LayoutStore& store, bool composed, const Request& request) {
     return XmlText(LayoutReply(*layout, store.Seats(layout->id)));
   }
   std::string session = FormValue(request, kFormSessionRef);
-  const DemoSession* demoSession = FindDemoSession(session);
+  std::optional<DemoSession> demoSession = SaleData(store.Db()).FindSession(session);
   if (!demoSession || demoSession->hallKey != hall->key) return Message(kLayoutMsgNoLayout);
   auto layout = store.Find(areaKey, session);
   if (!layout) {
@@ -750,6 +747,8 @@ Reply CopySeats(LayoutStore& store, bool composed, const Request& request) {
 
 void AddLayoutService(StandInServer& server) {
   TicketDatabase* db = &server.Database();
+  // A session's own layout names a session of the sale tables.
+  server.AfterOpen([db](TicketDatabase&, std::string* error) { return SaleData(*db).Prepare(SaleData::Today(), error); });
   // Only an operator with the layout page among the functions reaches a layout; the tables are
   // made and seeded on the first request (the server's lock is held around every handler).
   auto guarded = [db](std::function<Reply(LayoutStore&, const Request&)> handler) {

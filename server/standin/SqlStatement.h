@@ -25,6 +25,10 @@ class SqlStatement {
     return *this;
   }
   SqlStatement& Bind(int value) { return Bind(static_cast<long long>(value)); }
+  SqlStatement& BindBlob(const std::string& bytes) {
+    if (m_stmt) sqlite3_bind_blob(m_stmt, ++m_index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
   bool Step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
   bool Run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
   // Runs the statement again with new values.
@@ -39,6 +43,10 @@ class SqlStatement {
     return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, column)) : std::string();
   }
   long long Int(int column) { return sqlite3_column_int64(m_stmt, column); }
+  std::string Blob(int column) {
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    return data ? std::string(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)) : std::string();
+  }
 
  private:
   sqlite3_stmt* m_stmt = nullptr;

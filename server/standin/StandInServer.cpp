@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "FormBody.h"
@@ -118,9 +119,37 @@ std::string StandInServer::BaseUrl() const {
   return "http://" + m_host + ":" + std::to_string(m_port) + kServerBasePath;
 }
 
+void StandInServer::AfterOpen(std::function<bool(TicketDatabase&, std::string*)> step) {
+  m_afterOpen.push_back(std::move(step));
+}
+
+void StandInServer::DelayReplies(const std::string& subPath, int milliseconds) {
+  {
+    std::lock_guard<std::mutex> lock(m_delayLock);
+    if (milliseconds > 0) m_delays[subPath] = milliseconds;
+    else m_delays.erase(subPath);
+  }
+  m_delayChanged.notify_all();
+}
+
+size_t StandInServer::RequestCount(const std::string& subPath) {
+  std::lock_guard<std::mutex> lock(m_delayLock);
+  auto it = m_pathCounts.find(subPath);
+  return it == m_pathCounts.end() ? 0 : it->second;
+}
+
 void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
-  auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
+  auto serve = [this, handler, subPath](const httplib::Request& in, httplib::Response& out) {
     ++m_requestCount;
+    {
+      std::unique_lock<std::mutex> lock(m_delayLock);
+      ++m_pathCounts[subPath];
+      auto it = m_delays.find(subPath);
+      if (it != m_delays.end()) {
+        // Held until the time is up or the delay of the path is ended.
+        m_delayChanged.wait_for(lock, std::chrono::milliseconds(it->second), [&] { return !m_delays.count(subPath); });
+      }
+    }
     Request request;
     request.path = in.path;
     request.body = in.body;
@@ -186,6 +215,9 @@ bool StandInServer::Start(const std::string& dataFolder, int port, const std::st
       if (!m_db.LoadDemoData(demo, &m_error)) return false;
     }
   }
+  for (const auto& step : m_afterOpen) {
+    if (!step(m_db, &m_error)) return false;
+  }
   Handle("", [this](const Request& request) { return Login(request); });
   if (port == 0) {
     m_port = m_impl->http.bind_to_any_port(host);
@@ -202,6 +234,11 @@ bool StandInServer::Start(const std::string& dataFolder, int port, const std::st
 }
 
 void StandInServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(m_delayLock);
+    m_delays.clear();
+  }
+  m_delayChanged.notify_all();
   m_impl->http.stop();
   if (m_thread.joinable()) m_thread.join();
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CodePage.h"
 #include "TicketDatabase.h"
@@ -60,6 +62,12 @@ class StandInServer {
   void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
   // GET handlers below the base path, for the pages the client's browser loads.
   void HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler);
+  // Steps run by Start once the database is open and the demo data loaded, before the first
+  // request (services fill tables of their own here); a false result fails the start.
+  void AfterOpen(std::function<bool(TicketDatabase& db, std::string* error)> step);
+  // A test setting: every POST reply of the path (below the base path, as given to Handle) waits
+  // this long before it is made; 0 ends the delay and lets the replies that wait go at once.
+  void DelayReplies(const std::string& subPath, int milliseconds);
 
   Reply Login(const Request& request);
   // POST requests answered so far, for tests that count what a client sent.
@@ -68,6 +76,8 @@ class StandInServer {
   // values as key=value in key order, in UTF-8 (secrets masked), so that whole-program tests see
   // what the client asked for. Set before Start; called from the server's threads, one at a time.
   void SetRequestLog(std::function<void(const std::string& line)> log) { m_requestLog = std::move(log); }
+  // POST requests answered so far on one path (below the base path, as given to Handle).
+  size_t RequestCount(const std::string& subPath);
 
  private:
   struct Impl;
@@ -83,6 +93,11 @@ class StandInServer {
   std::function<void(const std::string&)> m_requestLog;
   std::mutex m_logLock;
   void LogRequest(const char* method, const Request& request, int status);
+  std::vector<std::function<bool(TicketDatabase&, std::string*)>> m_afterOpen;
+  std::mutex m_delayLock;
+  std::condition_variable m_delayChanged;
+  std::map<std::string, int> m_delays;
+  std::map<std::string, size_t> m_pathCounts;
 };
 
 // A request's log line, as SetRequestLog receives it.

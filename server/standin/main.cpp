@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
 #include "StandInServer.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   });
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
+  standin::AddSaleService(server);
   standin::AddLayoutService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {

@@ -238,3 +238,25 @@ TEST(XmlTextDoc, GrowsItsRecordsPastOneSegment) {
   ASSERT_TRUE(doc.SetElementText("longer text", last));
   EXPECT_EQ(ElementText(doc, last), "<last>longer text</last>");
 }
+
+// Found by fuzzing: the scan lets "<x//>" pass as an empty-element tag, and setting its text left
+// "<x/>X</x>", which no longer parses. The tag's closing slashes all go.
+TEST(XmlTextDoc, SettingTheTextOfALenientEmptyTagKeepsTheDocumentWellFormed) {
+  const struct {
+    const char* text;
+    const char* edited;
+  } cases[] = {
+      {"<ts><x//>abc</ts>", "<ts><x>X</x>abc</ts>"},
+      {"<ts><x / />abc</ts>", "<ts><x>X</x>abc</ts>"},
+      {"<ts><x a=\"/\"/></ts>", "<ts><x a=\"/\">X</x></ts>"},
+      {"<ts><x/></ts>", "<ts><x>X</x></ts>"},
+  };
+  for (const auto& c : cases) {
+    CXmlTextDoc doc(c.text);
+    ASSERT_TRUE(doc.Parse()) << c.text;
+    ASSERT_TRUE(doc.SetElementText("X", doc.FindChild(0, doc.FindChild(0, 0, "ts"), "x"))) << c.text;
+    EXPECT_EQ(std::string(doc.GetText()), c.edited);
+    CXmlTextDoc again(doc.GetText());
+    EXPECT_TRUE(again.Parse()) << doc.GetText().GetString();
+  }
+}

@@ -238,9 +238,10 @@ TEST_F(MainWindow, AfterLoginTheOperatorWorksInTreeTabsAndPages) {
   OpenFromTree(view, "订单查询");
   EXPECT_EQ(2u, view->m_tabs.PageCount());
   EXPECT_EQ(orders, ActiveName(view));
-  // Groups and the native modules' entries open no page.
+  // Groups open no page, nor does the seat-assignment entry yet (the sale screen's entry opens
+  // its module: the sale screen's own test).
   OpenFromTree(view, "售票管理");
-  OpenFromTree(view, "选座售票");
+  OpenFromTree(view, "座位分配");
   EXPECT_EQ(2u, view->m_tabs.PageCount());
 
   // Three tabs; the close button of the last (current) one leaves the one before it selected.

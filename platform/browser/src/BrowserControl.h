@@ -54,6 +54,7 @@ class BrowserControl : public IWebBrowser2 {
   virtual ~BrowserControl();
   void StartLoad(const PageRequest& request);
   void Work();
+  void MakeViewWhenShown();
 
   CDHtmlDialog* m_host;
   HWND m_window = nullptr;
@@ -86,7 +87,8 @@ class BrowserControl : public IWebBrowser2 {
     BrowserControl* m_browser;
   };
   FrameDispatch m_frame{this};
-  std::unique_ptr<PageView> m_view;  // the page on a screen, when a display shows it
+  std::unique_ptr<PageView> m_view;  // the page on a screen, once it has been shown there
+  bool m_viewRefused = false;        // the factory made none (no display)
 };
 
 PageViewFactory CurrentPageViewFactory();
