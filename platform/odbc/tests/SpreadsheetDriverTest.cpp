@@ -329,7 +329,14 @@ TEST_F(SpreadsheetDriverTest, OnlyXlsxNamesAndWritableConnectionsTakeChanges) {
     e->Delete();
   }
   ASSERT_TRUE(db.OpenEx(Connect(target_).c_str()));
-  EXPECT_THROW(db.OpenEx(Connect(target_).c_str()), CDBException*);
+  bool refused = false;
+  try {
+    db.OpenEx(Connect(target_).c_str());
+  } catch (CDBException* e) {
+    refused = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(refused);
 }
 
 TEST_F(SpreadsheetDriverTest, AnErrorReportShowsTheDriversMessage) {
