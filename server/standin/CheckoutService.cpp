@@ -16,6 +16,7 @@
 #include "CheckoutProtocol.h"
 #include "DemoHalls.h"
 #include "FormBody.h"
+#include "MapData.h"
 #include "SaleData.h"
 #include "ServiceReplies.h"
 #include "SqlStatement.h"
@@ -468,10 +469,21 @@ std::string CheckoutReply(sqlite3* db, long long now, const std::set<std::string
 
 std::string OrderError(const std::string& text) { return std::string(kOrderErrorOpen) + XmlEscape(text) + kOrderErrorClose; }
 
+// The category the session seat map gave a seat (null: none).
+const DemoCategory* CategoryOfSeat(const DemoHall& hall, const MapSeats& seats, int row, int column) {
+  auto seat = seats.find({row, column});
+  if (seat == seats.end()) return nullptr;
+  for (const DemoArea& area : hall.areas)
+    for (const DemoCategory& category : area.categories)
+      if (category.code == seat->second.category) return &category;
+  return nullptr;
+}
+
 struct Service {
   StandInServer* server;
   TicketDatabase* db;
   std::shared_ptr<SaleData> data;
+  std::shared_ptr<MapData> map;
 
   sqlite3* Db() const { return db->Handle(); }
   CodePage Page() const { return server->GetCodePage(); }
@@ -502,6 +514,7 @@ struct Service {
     std::map<std::string, long> actual;
     std::vector<Hold> holds;
     std::set<std::string> seen;
+    std::map<std::string, MapSeats> categories;  // per area, as the session seat map left them
     for (const std::string& seat : seats) {
       Hold h;
       const DemoArea* area = SeatOf(*hall, seat, &h.row, &h.column);
@@ -515,7 +528,10 @@ struct Service {
       h.session = session;
       h.area = area->key;
       h.seat = seat;
-      h.priceArea = CategoryOfRow(*area, h.row).key;
+      auto known = categories.find(area->key);
+      if (known == categories.end()) known = categories.emplace(area->key, map->Seats(session, *area)).first;
+      const DemoCategory* category = CategoryOfSeat(*hall, known->second, h.row, h.column);
+      h.priceArea = category ? category->key : std::string();
       h.mode = mode;
       ++actual[h.priceArea];
       holds.push_back(h);
@@ -575,7 +591,7 @@ struct Service {
       return TextReply(CheckoutError(kMsgIncomplete));
     if (static_cast<size_t>(total) > kMaxTickets) return TextReply(CheckoutError(kMsgTooMany));
     for (const auto& [category, n] : wanted) {
-      int left = QuantityLeft(sql, session, area->key, category->key, category->available, now);
+      int left = QuantityLeft(sql, session, area->key, category->key, map->Available(session, *area, category->key), now);
       if (n > left) return TextReply(CheckoutError(Printf(kMsgNotEnoughFormat, category->name.c_str(), left)));
     }
     long long expires = now + std::atoll(Setting(sql, kSettingHoldSeconds, kDefaultHoldSeconds).c_str());
@@ -714,18 +730,27 @@ struct Service {
                  .Bind(session).Bind(area->key).Bind(h.row).Bind(h.column).Bind(std::string(kFlagOn)).Run();
       keys += kOrderItemOpen + XmlEscape(ticket) + kOrderItemClose;
     }
+    // Sold tickets of an area sold by quantity leave its stock; reserved ones are counted while
+    // they last.
+    if (ok && quantity && kind == kOrderKindPrint) {
+      std::map<std::string, int> taken;
+      for (const auto& line : lines) ++taken[line[1]];
+      for (const auto& [key, n] : taken) ok = ok && map->TakeQuantity(session, *area, key, n);
+    }
     sqlite3_exec(sql, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     if (!ok) return TextReply(OrderError(kMsgIncomplete), kTextReplyType);
     std::string reply = std::string(kMessageOpenTag) + "订单 " + id + " 保存成功" + kMessageCloseTag + keys + kOrderLimitAOpen +
                         kDemoAmountLimitA + kOrderLimitAClose + kOrderLimitBOpen + kDemoAmountLimitB + kOrderLimitBClose;
     if (quantity) {
       reply += QuantityLegendReply(*area, [&](const DemoCategory& c) {
-        return QuantityLeft(sql, session, area->key, c.key, c.available, now);
+        return QuantityLeft(sql, session, area->key, c.key, map->Available(session, *area, c.key), now);
       });
     } else {
       auto taken = std::make_shared<std::set<std::pair<int, int>>>(data->SoldSeats(session, area->key));
       for (const auto& seat : CheckoutTakenSeats(sql, session, area->key, now)) taken->insert(seat);
-      reply += CellDocument(*area, [taken](int r, int c) { return taken->count({r, c}) > 0; }, true);
+      MapSeats seats = map->Seats(session, *area);
+      reply += CellDocument(*area, [taken](int r, int c) { return taken->count({r, c}) > 0; }, true,
+                            [&](int r, int c) { return CategoryOfSeat(*hall, seats, r, c); });
     }
     return TextReply(reply, kTextReplyType);
   }
@@ -809,19 +834,20 @@ int QuantityLeft(sqlite3* db, const std::string& session, const std::string& are
                      "SELECT COUNT(*) FROM checkout_holds WHERE session = ? AND area = ? AND price_area = ? AND expires > ?");
   holds.Bind(session).Bind(area).Bind(priceArea).Bind(now);
   long long used = holds.Step() ? holds.Int(0) : 0;
+  // Sold tickets have left the stock already.
   SqlStatement tickets(db,
                        "SELECT COUNT(*) FROM checkout_tickets WHERE session = ? AND area = ? AND price_area = ?"
-                       " AND (state = ? OR expires > ?)");
-  tickets.Bind(session).Bind(area).Bind(priceArea).Bind(std::string(kStateSold)).Bind(now);
+                       " AND state = ? AND expires > ?");
+  tickets.Bind(session).Bind(area).Bind(priceArea).Bind(std::string(kStateReserved)).Bind(now);
   used += tickets.Step() ? tickets.Int(0) : 0;
   return std::max(0, available - static_cast<int>(used));
 }
 
 void AddCheckoutService(StandInServer& server) {
   TicketDatabase* db = &server.Database();
-  auto service = std::make_shared<Service>(Service{&server, db, std::make_shared<SaleData>(*db)});
+  auto service = std::make_shared<Service>(Service{&server, db, std::make_shared<SaleData>(*db), std::make_shared<MapData>(*db)});
   server.AfterOpen([service](TicketDatabase& database, std::string* error) {
-    if (!service->data->Prepare(SaleData::Today(), error)) return false;
+    if (!service->data->Prepare(SaleData::Today(), error) || !service->map->Prepare(error)) return false;
     if (sqlite3_exec(database.Handle(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !FillDemo(database.Handle())) {
       if (error) *error = "cannot make the checkout tables";
       return false;

@@ -23,7 +23,8 @@ void AddCheckoutService(StandInServer& server);
 // sold ones are in the sale tables. Empty when the checkout tables do not exist.
 std::set<std::pair<int, int>> CheckoutTakenSeats(sqlite3* db, const std::string& session, const std::string& area,
                                                  long long now);
-// How many tickets of a price-area key of a quantity area are left for a session.
+// How many tickets of a price-area key of a quantity area are left for a session: what the stock
+// holds (sold tickets have left it) less unexpired holds and reservations.
 int QuantityLeft(sqlite3* db, const std::string& session, const std::string& area, const std::string& priceArea,
                  int available, long long now);
 

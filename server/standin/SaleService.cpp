@@ -6,6 +6,7 @@
 #include "CheckoutService.h"
 #include "DemoHalls.h"
 #include "FormBody.h"
+#include "MapData.h"
 #include "SaleData.h"
 #include "SaleProtocol.h"
 #include "ServiceReplies.h"
@@ -87,7 +88,11 @@ bool IsBareName(const std::string& name) {
 void AddSaleService(StandInServer& server) {
   TicketDatabase* db = &server.Database();
   auto data = std::make_shared<SaleData>(*db);
-  server.AfterOpen([data](TicketDatabase&, std::string* error) { return data->Prepare(SaleData::Today(), error); });
+  // Seat categories and the quantities left come from the seat-map tables.
+  auto map = std::make_shared<MapData>(*db);
+  server.AfterOpen([data, map](TicketDatabase&, std::string* error) {
+    return data->Prepare(SaleData::Today(), error) && map->Prepare(error);
+  });
   auto guarded = [db](Handler handler) { return Guarded(db, std::move(handler)); };
 
   Handler init = guarded([data](const Request& request) { return TextReply(InitXml(*data, request)); });
@@ -123,20 +128,20 @@ void AddSaleService(StandInServer& server) {
   });
 
   ServerClock* clock = &server.Clock();
-  // What is left of each category: the checkout's holds and orders take their share.
-  server.Handle(kPriceListPath, guarded([data, db, clock](const Request& request) {
-                  std::string key = FormValue(request, kFormSession);
-                  std::optional<DemoSession> session = data->FindSession(key);
+  // What is left of each category: the checkout's holds and reservations take their share.
+  server.Handle(kPriceListPath, guarded([data, map, db, clock](const Request& request) {
+                  std::optional<DemoSession> session = data->FindSession(FormValue(request, kFormSession));
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
                   const DemoArea* area = hall ? FindDemoArea(*hall, FormValue(request, kFormArea)) : nullptr;
                   if (!area) return TextReply("", kTextReplyType);
+                  std::string key = session->field[0];
                   long long now = clock->Now();
                   return TextReply(QuantityLegendReply(*area, [&](const DemoCategory& c) {
-                    return QuantityLeft(db->Handle(), key, area->key, c.key, c.available, now);
+                    return QuantityLeft(db->Handle(), key, area->key, c.key, map->Available(key, *area, c.key), now);
                   }));
                 }));
   // The seat map: the caption and the cell document with the session's seat states.
-  server.Handle(kSaleSeatMapPath, guarded([data, db, clock](const Request& request) {
+  server.Handle(kSaleSeatMapPath, guarded([data, map, db, clock](const Request& request) {
                   std::string key = FormValue(request, kFormSession);
                   std::optional<DemoSession> session = data->FindSession(key);
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
@@ -148,7 +153,17 @@ void AddSaleService(StandInServer& server) {
                     auto sold = std::make_shared<std::set<std::pair<int, int>>>(data->SoldSeats(key, area->key));
                     // Seats held in a checkout or reserved are taken too.
                     for (const auto& seat : CheckoutTakenSeats(db->Handle(), key, area->key, clock->Now())) sold->insert(seat);
-                    xml += CellDocument(*area, [sold](int r, int c) { return sold->count({r, c}) > 0; }, true);
+                    // Each seat with the category the session seat map gave it.
+                    MapSeats seats = map->Seats(key, *area);
+                    auto categoryOf = [&](int r, int c) -> const DemoCategory* {
+                      auto seat = seats.find({r, c});
+                      if (seat == seats.end()) return nullptr;
+                      for (const DemoArea& a : hall->areas)
+                        for (const DemoCategory& category : a.categories)
+                          if (category.code == seat->second.category) return &category;
+                      return nullptr;
+                    };
+                    xml += CellDocument(*area, [sold](int r, int c) { return sold->count({r, c}) > 0; }, true, categoryOf);
                   }
                   return TextReply(xml);
                 }));

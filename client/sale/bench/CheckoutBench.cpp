@@ -53,7 +53,7 @@ std::list<CSeatInfo> ThousandSeats() {
       CSeatInfo seat;
       seat.field0 = area.key + "-" + std::to_string(r) + "-" + std::to_string(c);
       seat.field1 = area.name;
-      seat.field9 = standin::CategoryOfRow(area, r).key;
+      seat.field9 = standin::RowCategory(area, r).key;
       seat.row = r;
       seat.column = c;
       seats.push_back(seat);

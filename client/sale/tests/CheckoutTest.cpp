@@ -462,9 +462,9 @@ TEST_F(CheckoutTest, AThousandSeatsGoToCheckoutAndOneMoreIsRefusedBeforeAnything
 
 TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumberSigns) {
   OpenArea("A03");
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 2 && sale_->IsWindowEnabled(); }));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 4 && sale_->IsWindowEnabled(); }));
   // What the quantity panel hands over: two 包厢 and one 包厢边座 ticket, one unit each.
-  sale_->m_quantityTexts = {"2", "1"};
+  sale_->m_quantityTexts = {"2", "1", "", ""};
   auto unit = [&](const LegendRecord& legend) {
     CSeatInfo ticket;
     ticket.field1 = sale_->m_area.field[0];
@@ -475,7 +475,7 @@ TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumbe
   };
   auto select = [&] {
     const LegendRecord& boxes = sale_->m_mapModel.legendList.front();
-    const LegendRecord& side = sale_->m_mapModel.legendList.back();
+    const LegendRecord& side = *std::next(sale_->m_mapModel.legendList.begin());
     sale_->m_selection = {unit(boxes), unit(boxes), unit(side)};
   };
   select();
@@ -513,10 +513,11 @@ TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumbe
             Query("SELECT seat, price FROM checkout_tickets ORDER BY seq"));
   // What is left of the boxes shrinks by what was sold.
   sale_->Reload();
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 2 && sale_->IsWindowEnabled(); }));
-  winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.front().field[6] == "22"; }, 3000);
+  winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 4 && sale_->m_mapModel.legendList.front().field[6] == "22"; },
+                      5000);
+  ASSERT_EQ(4u, sale_->m_mapModel.legendList.size());
   EXPECT_EQ("22", sale_->m_mapModel.legendList.front().field[6]);
-  EXPECT_EQ("15", sale_->m_mapModel.legendList.back().field[6]);
+  EXPECT_EQ("15", std::next(sale_->m_mapModel.legendList.begin())->field[6]);
 }
 
 // The local time zone pinned for a test, and given back at its end.
