@@ -69,7 +69,23 @@ RECT PlaceIn(CWnd& parent, CWnd& child) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CBuyerPanelPlaceholder, CDialog)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
 CBuyerPanelPlaceholder::CBuyerPanelPlaceholder() : CDialog(kBuyerPanelTemplate, nullptr) {}
+
+CBuyerPanelPlaceholder::~CBuyerPanelPlaceholder() {
+  if (m_brush) ::DeleteObject(m_brush);
+}
+
+HBRUSH CBuyerPanelPlaceholder::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  pDC->SetBkMode(TRANSPARENT);
+  if (m_brush) ::DeleteObject(m_brush);
+  m_brush = ::CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
+  return m_brush;
+}
 
 BEGIN_MESSAGE_MAP(CCheckoutDlg, CDialog)
   ON_MESSAGE(WM_REQUEST_DONE, OnReply)

@@ -32,10 +32,16 @@ class CBuyerPanelPlaceholder : public CDialog {
  public:
   enum { IDD = kBuyerPanelTemplate };
   CBuyerPanelPlaceholder();
+  ~CBuyerPanelPlaceholder() override;
 
  protected:
   void OnOK() override {}
   void OnCancel() override {}
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  HBRUSH m_brush = nullptr;
 };
 
 class CCheckoutDlg : public CDialog, public ICollapsibleOwner {

@@ -2,11 +2,11 @@
 // the server are in client/foundation/CheckoutProtocol.h.
 #pragma once
 
-// Panel titles.
+// Panel titles (the state button follows the title at x 60: four characters at most).
 inline constexpr char kTitleInfoPanel[] = "场次信息";
 inline constexpr char kTitleOptionsPanel[] = "售票选项";
 inline constexpr char kTitleRecordPanel[] = "票务明细";
-inline constexpr char kTitleBuyerPanel[] = "购票人信息";
+inline constexpr char kTitleBuyerPanel[] = "购票人";
 
 // The mode words: the confirm button's caption and the countdown's first argument.
 inline constexpr char kModeWordPrint[] = "出票";
