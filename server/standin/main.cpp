@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "BuyerService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   standin::AddVenueService(server);
   standin::AddSaleService(server);
   standin::AddLayoutService(server);
+  standin::AddBuyerService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
