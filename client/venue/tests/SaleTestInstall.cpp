@@ -10,6 +10,7 @@
 
 #include "BuyerService.h"
 #include "HttpTask.h"
+#include "MapService.h"
 #include "QuintaraApp.h"
 #include "SaleService.h"
 #include "ServerProtocol.h"
@@ -87,6 +88,7 @@ void SaleTestInstall::StartServer() {
   server_ = std::make_unique<standin::StandInServer>();
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
+  standin::AddMapService(*server_);
   standin::AddBuyerService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
