@@ -13,6 +13,11 @@
 namespace standin {
 namespace {
 
+constexpr char kManifestFileName[] = "FileInfo.xml";
+// Signed bytes go out without a charset: no conversion may touch them.
+constexpr char kSignedXmlContentType[] = "application/xml";
+constexpr char kBinaryContentType[] = "application/octet-stream";
+
 bool ReadFile(const std::string& path, std::string& out) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
@@ -59,10 +64,17 @@ std::string ResolveDownload(const std::string& folder, const std::string& relati
 }
 
 void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
+  // The manifest is served byte for byte: its signature covers the file as it is.
   server.Handle(kManifestRequestPath, [updateFolder](const Request&) {
     Reply reply;
-    if (!ReadFile(updateFolder + "/FileInfo.xml", reply.body)) return NotFound();
-    reply.contentType = kXmlContentType;
+    if (!ReadFile(updateFolder + "/" + kManifestFileName, reply.body)) return NotFound();
+    reply.contentType = kSignedXmlContentType;
+    return reply;
+  });
+  server.Handle(kManifestSignatureRequestPath, [updateFolder](const Request&) {
+    Reply reply;
+    if (!ReadFile(updateFolder + "/" + kManifestFileName + kUpdateSignatureSuffix, reply.body)) return NotFound();
+    reply.contentType = kBinaryContentType;
     return reply;
   });
   // The handler path is a pattern: everything after the download prefix is the file's path.
@@ -74,7 +86,7 @@ void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
     std::string file = ResolveDownload(updateFolder, request.path.substr(lead.size()));
     Reply reply;
     if (file.empty() || !ReadFile(file, reply.body)) return NotFound();
-    reply.contentType = "application/octet-stream";
+    reply.contentType = kBinaryContentType;
     return reply;
   });
 }
