@@ -210,6 +210,7 @@ void CUpdateDlg::TakeManifest() {
     m_pending.clear();
     return;
   }
+  LogPrintLevel7(kDebugManifestTaken, static_cast<int>(m_pending.size()), static_cast<int>(server.m_files.size()));
   if (m_pending.empty()) return;
   // Files left in temp\ by an earlier run were never checked against this manifest.
   RemoveTree(GetAppDirectory() + kPendingFolderName);

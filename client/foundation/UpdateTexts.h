@@ -55,5 +55,7 @@ inline constexpr char kDebugManifestUnsigned[] = "update: the server's manifest 
 inline constexpr char kDebugManifestBadSignature[] =
     "update: the server's manifest is not signed by the publisher; no update this time\n";
 inline constexpr char kDebugManifestRefused[] = "update: the server's manifest is refused: %s; no update this time\n";
+// A signed manifest taken: entries to download, entries in all.
+inline constexpr char kDebugManifestTaken[] = "update: %d of the server's %d entries are new or newer\n";
 // Why a manifest entry cannot be placed: the local, and the file that is in its way.
 inline constexpr char kDebugFolderOverFile[] = "\"%s\" needs a folder where the file \"%s\" is";

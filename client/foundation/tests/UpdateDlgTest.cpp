@@ -220,7 +220,7 @@ TEST_F(UpdateRun, EqualManifestsFetchOnlyTheSignedManifestAndWriteNothing) {
   EXPECT_FALSE(Exists(app_ + "/" + kManifestDownloadName + ".sig"));
   EXPECT_EQ(Read(app_ + "/FileInfo.xml"), installed);
   EXPECT_TRUE(notices_.empty());
-  EXPECT_EQ(DebugLog(), "");
+  EXPECT_EQ(DebugLog(), "update: 0 of the server's 1 entries are new or newer\n");
 }
 
 TEST_F(UpdateRun, NewAndNewerEntriesAreDownloadedIntoTempComparedAsNumbers) {
