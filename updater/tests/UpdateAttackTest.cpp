@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,10 +166,26 @@ class Program {
   pid_t pid_ = 0;
 };
 
+// Xvfb servers of parallel tests that start or stop at the same moment can take each other's
+// display (they hold no lock file when they pick their own number), so they take turns.
+class ScreenTurn {
+ public:
+  ScreenTurn() : fd_(open("/tmp/quintara-test-screens.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~ScreenTurn() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
 // A virtual screen of the test's own (Xvfb picks a free display number).
 class Screen {
  public:
   Screen() {
+    ScreenTurn turn;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -175,34 +193,61 @@ class Screen {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr};
+    // -noreset: without it the server starts afresh whenever its last client leaves (the
+    // launcher), and a client that connects in that moment finds no screen.
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset",
+                          nullptr};
     if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
-    char number[32] = {};
-    ssize_t n = pid_ > 0 ? read(pipeEnds[0], number, sizeof(number) - 1) : 0;
-    close(pipeEnds[0]);
-    if (n > 0) display_ = std::string(":") + std::to_string(std::atoi(number));
+    // The number arrives with its line end, perhaps in two writes; the pipe stays open while the
+    // server runs, since a write into a closed one ends it.
+    numberPipe_ = pipeEnds[0];
+    std::string number;
+    char c;
+    while (pid_ > 0 && read(numberPipe_, &c, 1) == 1 && c != '\n') number += c;
+    if (!number.empty()) display_ = ":" + number;
+    // The turn ends once the screen answers.
+    auto answers = [&] {
+      std::string size = Run("getdisplaygeometry");
+      return !size.empty() && std::isdigit(static_cast<unsigned char>(size[0]));
+    };
+    if (!display_.empty() && !WaitFor(answers, 20)) {
+      display_.clear();
+    }
   }
   ~Screen() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    ScreenTurn turn;
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (numberPipe_ >= 0) close(numberPipe_);
   }
   const std::string& display() const { return display_; }
   // Whether a window of that title is on the screen.
-  bool Shows(const std::string& title) const {
-    std::string command = "DISPLAY=" + display_ + " xdotool search --name '" + title + "' 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) return false;
-    char line[64];
-    bool found = std::fgets(line, sizeof(line), out) != nullptr;
-    pclose(out);
-    return found;
+  bool Shows(const std::string& title) const { return !Run("search --name '" + title + "'").empty(); }
+  // What is on the screen, for a failure message.
+  std::string Describe() const {
+    bool running = pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+    return "screen " + display_ + (running ? " running" : " gone") + ", windows: " +
+           Run("search --name . getwindowname %@");
   }
 
  private:
+  std::string Run(const std::string& arguments) const {
+    std::string command = "DISPLAY=" + display_ + " xdotool " + arguments + " 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return {};
+    std::string text;
+    char line[256];
+    while (std::fgets(line, sizeof(line), out)) text += line;
+    pclose(out);
+    return text;
+  }
+
   pid_t pid_ = 0;
+  int numberPipe_ = -1;
   std::string display_;
 };
 
@@ -328,17 +373,21 @@ class UpdateAttack : public ::testing::TestWithParam<Attack> {
     EXPECT_TRUE(ProcessesOf(prefix_ + "/Quintara.exe").empty());
   }
   // The next plain start, on a screen: the login must appear.
-  bool ReachesLogin() {
+  ::testing::AssertionResult ReachesLogin() {
     Screen screen;
-    if (screen.display().empty()) return false;
+    if (screen.display().empty()) return ::testing::AssertionFailure() << "no screen";
     {
       Program launcher({prefix_ + "/Tixaro.exe"}, root_ + "/run", root_ + "/launcher.txt",
                        {"DISPLAY=" + screen.display(), "NO_AT_BRIDGE=1"});
-      if (launcher.Wait(60) != 0) return false;
+      if (launcher.Wait(60) != 0) return ::testing::AssertionFailure() << "the launcher did not end";
     }
     bool shown = WaitFor([&] { return screen.Shows(kLoginTitle); }, 90);
+    std::string seen = shown ? "" : screen.Describe();
+    size_t clients = ProcessesOf(prefix_ + "/Quintara.exe").size();
     KillClients();
-    return shown;
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << seen << "; clients running: " << clients << "; launcher and client said: "
+                                         << Read(root_ + "/launcher.txt");
   }
 
   int RunLauncher() {
@@ -414,7 +463,7 @@ TEST_P(UpdateAttack, NothingTheReleaseKeyDidNotSignRunsAndTheNextStartReachesThe
     StartAndPass(Pass::kUpToDate);
   }
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(ReachesLogin()) << Read(root_ + "/launcher.txt") << Read(root_ + "/boxes.txt");
+  EXPECT_TRUE(ReachesLogin()) << Read(root_ + "/boxes.txt");
 
   // What the install folder holds: the release, and only the changes the case expects. The
   // client's scratch files (an unfinished pending folder, the manifest download) carry nothing.
