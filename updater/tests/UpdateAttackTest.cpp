@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +146,7 @@ class Program {
   bool started() const { return pid_ > 0; }
   // The exit code, or -1 when the program did not end in time.
   int Wait(int seconds) {
+    if (pid_ <= 0) return -1;
     int code = -1;
     WaitFor([&] {
       int status = 0;
@@ -345,25 +347,28 @@ class UpdateAttack : public ::testing::TestWithParam<Attack> {
   // update pass is waited for; then the operator closes the client.
   void StartAndPass(Pass pass) {
     ClearLogs();
-    std::string pending = prefix_ + "/temp/FileInfo.xml";
     ASSERT_EQ(RunLauncher(), 0) << Read(root_ + "/launcher.txt");
-    // The launcher has ended: what it applied or discarded is gone from temp\ by now.
-    bool passed = WaitFor([&] {
-      switch (pass) {
-        case Pass::kRefused: return DebugLog().find("update: the server's manifest ") != std::string::npos;
-        case Pass::kUpToDate: return DebugLog().find("update: 0 of the server's") != std::string::npos;
-        case Pass::kRejected: {
-          std::string log = OperatorLog();
-          return log.find("签名无效") != std::string::npos || log.find("不是本机程序") != std::string::npos;
-        }
-        case Pass::kPending: return Exists(pending);
-        case Pass::kInstalled: return Read(prefix_ + "/FileInfo.xml") == Read(update_ + "/FileInfo.xml");
-      }
-      return false;
-    }, 90);
-    ASSERT_TRUE(passed) << "debug log: " << DebugLog() << "\noperator log: " << OperatorLog();
+    // The launcher has ended: what it applied or discarded is gone from temp\ by now. The first
+    // sign of how the pass ended is taken, so that a wrong ending shows at once.
+    std::optional<Pass> seen;
+    WaitFor([&] { return (seen = Observed()).has_value(); }, 90);
+    ASSERT_TRUE(seen.has_value()) << "debug log: " << DebugLog() << "\noperator log: " << OperatorLog();
+    ASSERT_EQ(static_cast<int>(*seen), static_cast<int>(pass))
+        << "debug log: " << DebugLog() << "\noperator log: " << OperatorLog();
     // The operator closes the client (at its login, or at its notice).
     KillClients();
+  }
+  std::optional<Pass> Observed() {
+    std::string debug = DebugLog();
+    std::string log = OperatorLog();
+    if (debug.find("update: the server's manifest ") != std::string::npos) return Pass::kRefused;
+    if (log.find("签名无效") != std::string::npos || log.find("不是本机程序") != std::string::npos) return Pass::kRejected;
+    if (Exists(prefix_ + "/temp/FileInfo.xml")) return Pass::kPending;
+    if (debug.find("update: 0 of the server's") != std::string::npos) return Pass::kUpToDate;
+    if (debug.find("update: ") != std::string::npos && Read(prefix_ + "/FileInfo.xml") == Read(update_ + "/FileInfo.xml")) {
+      return Pass::kInstalled;
+    }
+    return std::nullopt;
   }
   // A start whose pending update cannot be applied: the operator is told, no client starts.
   void StartAndFail() {
@@ -457,6 +462,7 @@ TEST_P(UpdateAttack, NothingTheReleaseKeyDidNotSignRunsAndTheNextStartReachesThe
   const Attack& attack = GetParam();
   attack.serve(*this);
   StartAndPass(attack.pass);
+  if (HasFatalFailure()) return;
   if (attack.then) {
     attack.then(*this);
   } else if (Exists(prefix_ + "/temp/FileInfo.xml")) {
