@@ -39,7 +39,10 @@ endif()
 set(update "${PREFIX}/server/update")
 file(REMOVE_RECURSE "${update}")
 file(MAKE_DIRECTORY "${update}")
+# The manifest's signature is for the server to serve; the installed manifest is the client's own
+# record, and a signature beside it would go stale with the first update.
 file(COPY "${PREFIX}/FileInfo.xml" "${PREFIX}/FileInfo.xml.sig" DESTINATION "${update}")
+file(REMOVE "${PREFIX}/FileInfo.xml.sig")
 foreach(file ${present})
   get_filename_component(folder "${file}" DIRECTORY)
   file(COPY "${PREFIX}/${file}" DESTINATION "${update}/${folder}")

@@ -84,7 +84,8 @@ TEST_F(InstallLayout, CmakeInstallLaysOutAWorkingInstallFolder) {
   for (const char* file : programs) {
     EXPECT_EQ(winlayer::VerifyFileSignature(prefix_ + "/" + file, publisher), 0) << file;
   }
-  for (const char* file : {"FileInfo.xml", "ieClient/qnSetPrint.ini", "ieClient/qnSysInfo.ini", "skin/login_bg.png"}) {
+  for (const char* file : {"server/update/FileInfo.xml", "ieClient/qnSetPrint.ini", "ieClient/qnSysInfo.ini",
+                           "skin/login_bg.png"}) {
     EXPECT_EQ(winlayer::VerifyFileSignature(prefix_ + "/" + file, publisher), 0) << file;
   }
   EXPECT_FALSE(Exists(prefix_ + "/publisher.pem"));
@@ -105,7 +106,7 @@ TEST_F(InstallLayout, CmakeInstallLaysOutAWorkingInstallFolder) {
     EXPECT_EQ(Read(prefix_ + "/server/update/" + file), Read(prefix_ + "/" + file)) << file;
   }
   EXPECT_EQ(Read(prefix_ + "/server/update/FileInfo.xml"), Read(prefix_ + "/FileInfo.xml"));
-  EXPECT_EQ(Read(prefix_ + "/server/update/FileInfo.xml.sig"), Read(prefix_ + "/FileInfo.xml.sig"));
+  EXPECT_FALSE(Exists(prefix_ + "/FileInfo.xml.sig"));
 
   // The installed launcher, with a layer data folder of its own and the installed regsvr32.
   setenv("WINLAYER_HOME", (root_ + "/home").c_str(), 1);
