@@ -93,7 +93,12 @@ DWORD SerialPort::Write(const BYTE* bytes, DWORD length) {
   return written;
 }
 
+bool SerialPort::MonitorRunning() const {
+  return m_monitorThread && WaitForSingleObject(m_monitorThread, 0) == WAIT_TIMEOUT;
+}
+
 DWORD SerialPort::QueuedBytes() {
+  if (!IsOpen()) return 0;
   DWORD errors = 0;
   COMSTAT status{};
   if (!ClearCommError(m_port, &errors, &status)) return 0;

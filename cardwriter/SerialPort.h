@@ -34,8 +34,12 @@ class SerialPort {
 
   static unsigned __stdcall MonitorThread(void* port);
 
- private:
+  // Bytes waiting in the port's input queue (0 when it is closed).
   DWORD QueuedBytes();
+  // The monitor thread is still there: a port whose device went away has lost it.
+  bool MonitorRunning() const;
+
+ private:
 
   HANDLE m_readyEvent;
   int m_parityFlag;

@@ -17,12 +17,19 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 bool IsUsedSlot(int index) { return index >= 1 && index <= kLastUsedSlot; }
 
+// The text Caption shows for a caught error. The components' errors are written for the host;
+// anything else (the C++ library's "basic_string::_M_create", a failed allocation) would mean
+// nothing to it.
+std::string ErrorText(const std::exception& error) {
+  return dynamic_cast<const vcl::Exception*>(&error) ? error.what() : texts::kInternalError;
+}
+
 }  // namespace
 
 void TPrentolo::SetCaption(const std::string& text) { PanelControl->Caption = text; }
 
 void TPrentolo::SetErrorCaption(const std::exception& error, const std::string& connectionString) {
-  std::string text = error.what();
+  std::string text = ErrorText(error);
   // The provider's messages are scrubbed already; this covers a text that came another way.
   if (!connectionString.empty()) text = ado::ScrubSecrets(text, ado::SecretsOf(connectionString));
   SetCaption(text);
@@ -147,7 +154,8 @@ HRESULT TPrentolo::AddSqlCommand(BSTR CommandSQL) {
   bool failed = false;
   HRESULT hr = vcl::SafeCall([&] {
     Guard hold(UnitLock());
-    if (!Ready || !FrmMain) return;
+    if (!FrmMain) return SetCaption(texts::kNoHostForm);
+    if (!Ready) return;
     try {
       ++SqlCount;
       if (!IsUsedSlot(SqlCount)) return SetCaption(texts::kNoSlotLeft);
@@ -168,7 +176,8 @@ HRESULT TPrentolo::AddSqlCommand(BSTR CommandSQL) {
 HRESULT TPrentolo::ClearAllSqlCommand() {
   return vcl::SafeCall([&] {
     Guard hold(UnitLock());
-    if (!Ready || !FrmMain) return;
+    if (!FrmMain) return SetCaption(texts::kNoHostForm);
+    if (!Ready) return;
     for (vcl::TADOQuery* query : FrmMain->SqlQuery) {
       if (query) ClearQuery(query);
     }
@@ -237,7 +246,7 @@ static HRESULT ProcedureMember(TPrentolo* control, Body&& body, const std::funct
     try {
       body();
     } catch (const std::exception& error) {
-      caption(error.what());
+      caption(ErrorText(error));
     }
   });
 }

@@ -68,6 +68,13 @@ std::string MissingTemplate(const char* prefix, const std::string& path) {
   return prefix + path + texts::kTemplateNotFound;
 }
 
+// The print members and ExportFile name the report after the missing template, as the
+// designer they once opened in its place would have been: ReportName then gives that path.
+std::string NameAfterMissing(const std::string& path) {
+  FrmMain->Report->FileName = path;
+  return MissingTemplate(texts::kTemplatePrefix, path);
+}
+
 // Loads the template when a file is at the path; false when there is none (nothing changes).
 bool LoadTemplate(const std::string& path) {
   if (!vcl::FileExists(path)) return false;
@@ -98,8 +105,9 @@ bool LoadIntoRow(vcl::TADOQuery& query, const std::string& fieldName, const std:
 HRESULT TPrentolo::RunReportMember(bool needsReady, const std::function<void()>& body) {
   return vcl::SafeCall([&] {
     Guard hold(UnitLock());
-    if (needsReady && !Ready) return;
+    // A freed form is said even where a missing connection is passed over in silence.
     if (!FrmMain) return SetCaption(texts::kNoHostForm);
+    if (needsReady && !Ready) return;
     BusyWithReport busy;
     try {
       body();
@@ -113,7 +121,7 @@ HRESULT TPrentolo::PrintReport(BSTR ReportPath) {
   std::string path = Narrow(ReportPath);
   return RunReportMember(true, [&] {
     // A missing template is reported; the designer is not opened in the preview's place.
-    if (!LoadTemplate(path)) return SetCaption(MissingTemplate(texts::kTemplatePrefix, path));
+    if (!LoadTemplate(path)) return SetCaption(NameAfterMissing(path));
     FrmMain->Report->PrintOptions.ShowDialog = true;
     FrmMain->Report->ShowReport();
     SetCaption(texts::kSuccess);
@@ -123,7 +131,7 @@ HRESULT TPrentolo::PrintReport(BSTR ReportPath) {
 HRESULT TPrentolo::PrintReportEx(BSTR ReportPath, int bPrintView, int bShowDialog) {
   std::string path = Narrow(ReportPath);
   return RunReportMember(true, [&] {
-    if (!LoadTemplate(path)) return SetCaption(MissingTemplate(texts::kTemplatePrefix, path));
+    if (!LoadTemplate(path)) return SetCaption(NameAfterMissing(path));
     vcl::TReport* report = FrmMain->Report;
     report->PrintOptions.ShowDialog = true;
     if (bShowDialog == 0) report->PrintOptions.ShowDialog = false;
@@ -194,7 +202,10 @@ HRESULT TPrentolo::ExportFile(BSTR ReportPath, BSTR FileName, BSTR FileType, int
   std::string givenType = Narrow(FileType);
   return RunReportMember(true, [&] {
     // A missing template is reported; the designer is not opened in the export's place.
-    if (!LoadTemplate(path)) return SetCaption(MissingTemplate(texts::kExportTemplatePrefix, path));
+    if (!LoadTemplate(path)) {
+      NameAfterMissing(path);
+      return SetCaption(MissingTemplate(texts::kExportTemplatePrefix, path));
+    }
     FrmMain->Report->PrepareReport(true);
     std::vector<vcl::TReportExportFilter*> filters = AllFilters();
     DialogsBackOn restore(filters);
@@ -313,6 +324,16 @@ HRESULT TPrentolo::UpLoadReportFile(BSTR TableName, BSTR WhereStr, BSTR FileAllP
       if (!BuildUploadStatements(quote, table, where, fieldList, valueList, statements, refused)) {
         return SetCaption(std::string(texts::kUploadPieceRefused) + refused);
       }
+      // A name the table lacks would make the database read it as a text (SQLite does) or miss
+      // every row, and the insert below would add a stray row: it is said, and nothing written.
+      query->SQL.SetText(statements.columnsProbe);
+      query->Open();
+      std::vector<std::string> names = statements.columns;
+      names.push_back(field);
+      for (const std::string& name : names) {
+        if (!query->FindField(name)) return SetCaption(texts::kNoSuchColumn + name);
+      }
+      query->Close();
       query->SQL.SetText(statements.select);
       query->Params = statements.selectParams;
       query->Open();
@@ -350,7 +371,8 @@ HRESULT TPrentolo::DownLoadReportFile(BSTR SqlCommandStr, BSTR FiledName, BSTR F
   std::string file = Narrow(FileAllPath);
   return vcl::SafeCall([&] {
     Guard hold(UnitLock());
-    if (!Ready || !FrmMain) return;
+    if (!FrmMain) return SetCaption(texts::kNoHostForm);
+    if (!Ready) return;
     try {
       std::unique_ptr<vcl::TADOQuery> query(new vcl::TADOQuery(nullptr));
       query->SetConnection(FrmMain->Connection);

@@ -18,6 +18,8 @@ inline constexpr const char kProcedureDatasetPrefix[] = "存储数据集";
 inline constexpr const char kNoSlotLeft[] = "数据集已满，未增加数据集！";
 // A member that needs the host form after it was freed (until a new control instance makes one).
 inline constexpr const char kNoHostForm[] = "报表窗体已释放，请重新创建控件！";
+// An error that is not one of the components' own, whose text would mean nothing to the host.
+inline constexpr const char kInternalError[] = "报表控件内部错误，操作未完成！";
 // A value handed over that is not the ADO object the member expects.
 inline constexpr const char kNotAnAdoObject[] = "传入的对象不是ADO对象！";
 
@@ -43,6 +45,9 @@ inline constexpr const char kListsMissing[] = "字段列表或值列表没有初
 inline constexpr const char kRowNotFound[] = "没有找到记录！";
 // A table name, condition or list that is not of the accepted form (see UploadStatements.h).
 inline constexpr const char kUploadPieceRefused[] = "上传参数格式不支持：";
+// A column the upload names (in the condition, the column list or as the file's field) that the
+// table does not have; the name follows. Nothing is written.
+inline constexpr const char kNoSuchColumn[] = "表中没有这个字段：";
 // The named field is not one that holds a file (a number column); the name follows.
 inline constexpr const char kNotAFileField[] = "字段不能存放文件：";
 

@@ -125,6 +125,7 @@ bool BuildUploadStatements(const QuoteName& quote, const std::string& table, con
     refused = table;
     return false;
   }
+  out.columnsProbe = "select * from " + quotedTable + " where 1 = 0";
   out.select = "select * from " + quotedTable + " where ";
   std::vector<std::string> conditions = SplitConditions(where);
   for (size_t i = 0; i < conditions.size(); ++i) {
@@ -135,6 +136,7 @@ bool BuildUploadStatements(const QuoteName& quote, const std::string& table, con
       refused = where;
       return false;
     }
+    out.columns.push_back(column);
     out.select += (i ? " and " : "") + quote(column) + (value.IsNull() ? " is null" : " = ?");
     if (!value.IsNull()) out.selectParams.push_back(value);
   }
@@ -157,6 +159,7 @@ bool BuildUploadStatements(const QuoteName& quote, const std::string& table, con
       refused = valueList;
       return false;
     }
+    out.columns.push_back(column);
     names += (i ? ", " : "") + quote(column);
     markers += i ? ", ?" : "?";
     out.insertParams.push_back(value);

@@ -12,6 +12,10 @@
 #include "ado/Engine.h"
 
 struct UploadStatements {
+  // Selects no row, so that the table's columns can be checked first.
+  std::string columnsProbe;
+  // Every column the condition and the column list name, as written (without quotes).
+  std::vector<std::string> columns;
   std::string select;
   std::vector<ado::Value> selectParams;
   std::string insert;

@@ -1,6 +1,9 @@
 // The card writer through its library, as a program of the system uses it: WriteTrack runs the
 // dialog, a test operator reads its status line and presses its buttons, and a simulated writer
 // answers on the other end of a pty, through the layer's real serial ports.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +19,16 @@
 #include "winlayer/Hooks.h"
 
 namespace {
+
+// Waits for a state another thread brings about, without handling this thread's messages.
+bool WaitWithoutPumping(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 using Answer = CardWriterSimulator::Answer;
 using Bytes = CardWriterSimulator::Bytes;
@@ -192,7 +205,9 @@ class CardWriterDialogTest : public ::testing::Test {
         writer_.Inject({0x1B, 0x30});
         // The monitor thread sees the bytes and sends its notification, which waits in this
         // thread's queue until the step returns.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        if (!WaitWithoutPumping([] { return (GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) != 0; })) {
+          ADD_FAILURE() << "the notification never came";
+        }
         SendMessageA(GetDlgItem(dialog, step.id), BM_CLICK, 0, 0);
         return true;
     }
@@ -361,8 +376,15 @@ TEST_F(CardWriterDialogTest, DataTheCardCannotBeMadeFromSendsNothing) {
     winlayer::SetModalHook(nullptr);
   }
   EXPECT_EQ(modalStarts_, 0) << "no dialog was shown";
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(writer_.CommandCount(), 0u);
+  // A marker written to the port afterwards reaches the writer after anything sent before it:
+  // once it is there, the writer has seen all there was.
+  int port = open(writer_.devicePath().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(port, 0);
+  const unsigned char marker = 0x55;
+  ASSERT_EQ(write(port, &marker, 1), 1);
+  close(port);
+  ASSERT_TRUE(WaitWithoutPumping([&] { return !writer_.Received().empty(); }));
+  EXPECT_EQ(writer_.Received(), (std::vector<CardWriterSimulator::Bytes>{{marker}})) << "nothing before the marker";
 }
 
 }  // namespace

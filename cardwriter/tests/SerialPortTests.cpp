@@ -4,7 +4,10 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "SerialPort.h"
 #include "Watchdog.h"
@@ -59,6 +62,15 @@ class SerialPortTest : public ::testing::Test {
     winlayer::SetCommDevicePath(1, "");
   }
 
+  // Waits, without pumping this thread's queue, until condition holds (at most 5 s).
+  static bool WaitFor(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   bool PumpUntilNotified(size_t count, unsigned ms = 3000) {
     return winlayer::PumpUntil([&] { return owner_.notifications.size() >= count; }, ms);
   }
@@ -141,7 +153,8 @@ TEST_F(SerialPortTest, ClosesAfterTheOwnerIsGoneWhileTheMonitorWaitsToNotify) {
   ASSERT_TRUE(pty_.Send({0x01}));
   ASSERT_TRUE(PumpUntilNotified(1));
   ASSERT_TRUE(pty_.Send({0x02}));
-  usleep(50000);
+  // The byte is queued and nobody hands the port over: the monitor waits to notify.
+  ASSERT_TRUE(WaitFor([&] { return port_.QueuedBytes() == 1; }));
   DestroyWindow(window_);
   Watchdog watchdog("closing after the owner window is gone", 10);
   port_.Close();
@@ -152,7 +165,7 @@ TEST_F(SerialPortTest, ClosesWhileANotificationToALiveOwnerIsInFlight) {
   ASSERT_TRUE(port_.Open());
   ASSERT_TRUE(pty_.Send({0x01, 0x02}));
   // This thread does not pump: the monitor thread sits in its sent notification.
-  usleep(100000);
+  ASSERT_TRUE(WaitFor([] { return (GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) != 0; }));
   Watchdog watchdog("closing with a notification in flight", 10);
   port_.Close();
   EXPECT_FALSE(port_.IsOpen());
@@ -161,7 +174,8 @@ TEST_F(SerialPortTest, ClosesWhileANotificationToALiveOwnerIsInFlight) {
 TEST_F(SerialPortTest, ClosesAfterTheWriterWasUnplugged) {
   ASSERT_TRUE(port_.Open());
   pty_.CloseMaster();
-  usleep(50000);
+  // The monitor sees the device go and ends.
+  ASSERT_TRUE(WaitFor([&] { return !port_.MonitorRunning(); }));
   Watchdog watchdog("closing after the writer went away", 10);
   port_.Close();
   EXPECT_TRUE(owner_.notifications.empty());

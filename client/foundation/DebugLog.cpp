@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "StartupTexts.h"
@@ -24,6 +25,13 @@ char* g_buffer = nullptr;
 int g_bufferSize = 0;
 int g_bufferUsed = 0;
 bool g_flushRegistered = false;
+
+// The request engine's worker threads write lines too.
+std::recursive_mutex& LogMutex() {
+  static auto* mutex = new std::recursive_mutex;
+  return *mutex;
+}
+using LogLock = std::lock_guard<std::recursive_mutex>;
 
 constexpr size_t kPrintBufferSize = 64 * 1024;
 constexpr size_t kTraceBufferSize = 20 * 1024;
@@ -82,6 +90,7 @@ void CloseLogFile() {
 }
 
 int PrintAtLevel(unsigned level, const char* format, va_list args) {
+  LogLock lock(LogMutex());
   if (g_threshold > level) return 0;
   static char text[kPrintBufferSize];
   std::vsnprintf(text, sizeof(text), format, args);
@@ -89,6 +98,7 @@ int PrintAtLevel(unsigned level, const char* format, va_list args) {
 }
 
 int TraceAtLevel(const char* a, const char* b, unsigned level, const char* format, va_list args) {
+  LogLock lock(LogMutex());
   if (g_threshold > level) return 0;
   static char text[kTraceBufferSize];
   int prefix = std::snprintf(text, sizeof(text), kLogTraceFormat, a ? a : "", b ? b : "");
@@ -101,6 +111,7 @@ int TraceAtLevel(const char* a, const char* b, unsigned level, const char* forma
 }  // namespace
 
 int LogInit(int size) {
+  LogLock lock(LogMutex());
   if (g_file && g_buffer) WriteToFile(g_buffer, static_cast<size_t>(g_bufferUsed));
   std::free(g_buffer);
   g_buffer = nullptr;
@@ -127,15 +138,18 @@ void LogFatal(int code) {
   std::exit(code == 0 ? EXIT_FAILURE : code);
 }
 
-void LogSetEcho(int flag) { g_echo = flag & 0xFF; }
+void LogSetEcho(int flag) {
+  LogLock lock(LogMutex()); g_echo = flag & 0xFF; }
 
 void LogReopen(bool dated) {
+  LogLock lock(LogMutex());
   CloseLogFile();
   g_lineCount = 0;
   g_datedName = dated;
 }
 
 void LogFlushAtExit() {
+  LogLock lock(LogMutex());
   if (g_bufferSize == 0) return;
   std::fprintf(stderr, kLogFlushFormat, g_bufferUsed);
   if (g_file && g_buffer) WriteToFile(g_buffer, static_cast<size_t>(g_bufferUsed));
@@ -147,22 +161,26 @@ void LogFlushAtExit() {
 }
 
 void LogSetFileName(const char* name) {
+  LogLock lock(LogMutex());
   std::snprintf(g_baseName, sizeof(g_baseName), "%s", name ? name : "");
   if (g_lineCount > 0) CloseLogFile();
   g_lineCount = 0;
 }
 
 int LogSetMaxLines(unsigned lines) {
+  LogLock lock(LogMutex());
   g_maxLines = lines;
   return 0;
 }
 
 int LogSetLevel(unsigned level) {
+  LogLock lock(LogMutex());
   g_threshold = level;
   return 0;
 }
 
-void LogSetTimestamps(bool on) { g_timestamps = on; }
+void LogSetTimestamps(bool on) {
+  LogLock lock(LogMutex()); g_timestamps = on; }
 
 void LogTimestamp(char* out, int size) {
   if (!out || size <= 0) return;
@@ -173,6 +191,7 @@ void LogTimestamp(char* out, int size) {
 }
 
 int LogWrite(const char* text, int raw) {
+  LogLock lock(LogMutex());
   std::string line;
   if (g_timestamps && raw == 0) {
     char stamp[96];

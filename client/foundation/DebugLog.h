@@ -1,5 +1,6 @@
 // The levelled debug log: plain functions over module state, used from the user-interface
-// thread. A message is written when the threshold is at most its level (0 to 7).
+// thread and the request engine's workers (under one lock). A message is written when the
+// threshold is at most its level (0 to 7).
 #pragma once
 
 #if defined(__GNUC__)

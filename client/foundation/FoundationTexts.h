@@ -9,8 +9,8 @@ inline constexpr char kStatusCancelled[] = "STOP";
 // Set by CHttpTask::Cancel once it has waited for the task.
 inline constexpr char kStatusCancelling[] = "STOPPED";
 
-// The one extra request header line: the bodies are form-encoded UTF-8.
-inline constexpr char kExtraHeaderLine[] = "Content-Type: application/x-www-form-urlencoded; charset=UTF-8";
+// The one extra request header line: the bodies are form-encoded, in the server's code page.
+inline constexpr char kExtraHeaderLine[] = "Content-Type: application/x-www-form-urlencoded";
 // Only gzip is offered: it is the one encoding whose bodies are inflated.
 inline constexpr char kAcceptEncodings[] = "gzip";
 inline constexpr char kContentEncodingHeader[] = "Content-Encoding";
@@ -25,3 +25,9 @@ inline constexpr unsigned char kZlibRetryHeader[2] = {0x78, 0x01};
 
 // The one caption of the client's message boxes.
 inline constexpr char kMessageCaption[] = "提示";
+
+// A request refused before it was sent: the character (as typed) and its code point name.
+inline constexpr char kRefusedCharacterFormat[] =
+    "输入的文字中有服务器无法接收的字符“%s”（%s），请删去或换成其他文字后再试。";
+// Debug log (level 7): the reply's URL, how many byte sequences, the code page's name.
+inline constexpr char kLogUnconvertedReplyFormat[] = "reply of %s: %zu byte sequences are not %s, shown as U+FFFD\n";

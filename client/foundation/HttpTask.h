@@ -19,7 +19,8 @@ class CHttpTask : public CTask, public CHttpTransport {
   void DoWork() override;
   // Asks the exchange to stop and waits, without a time limit, until the task has finished.
   void Cancel() override;
-  // The queue has reset the done event and the cancel flag under its lock (PrepareRun).
+  // The queue has reset the done event and the cancel flag under its lock (PrepareRun). An
+  // in-memory reply is converted from the server's code page to UTF-8 when the exchange ends.
   void Run() override;
   void SetRequest(std::string url, std::string cookie, std::string body, ITaskListener* listener) override;
 

@@ -192,11 +192,14 @@ HttpSettings GetHttpSettings() {
 
 void CHttpTransport::Perform(CHttpRequest* request, const std::atomic<unsigned char>* cancel) {
   // The request is reused for every exchange: nothing of the previous reply may carry over.
-  request->m_response.clear();
+  request->ClearResponse();
   request->m_contentEncoding.clear();
   request->FreeChunks();
   if (request->m_file) fclose(request->m_file);
   request->m_file = nullptr;
+  request->m_responseCode = 0;
+  request->m_transferComplete = false;
+  request->m_writeFailed = false;
   m_pRequest = request;
   m_pCancel = cancel;
   HttpSettings settings = GetHttpSettings();
@@ -214,14 +217,21 @@ void CHttpTransport::Perform(CHttpRequest* request, const std::atomic<unsigned c
     if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
       RunTransfer(multi, cancel, settings);
       CaptureSessionCookie(easy, request);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+          request->m_transferComplete = message->data.result == CURLE_OK;
+      }
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &request->m_responseCode);
       curl_multi_remove_handle(multi, easy);
     }
     curl_slist_free_all(headers);
   }
   if (multi) curl_multi_cleanup(multi);
   if (easy) curl_easy_cleanup(easy);
-  if (request->m_file) fclose(request->m_file);
+  if (request->m_file && fclose(request->m_file) != 0) request->m_transferComplete = false;
   request->m_file = nullptr;
+  if (!request->m_downloadPath.empty() && request->m_writeFailed) request->m_transferComplete = false;
 
   if (request->m_downloadPath.empty() && IsGzipEncoded(*request)) InflateChunks(request);
   request->FreeChunks();
@@ -241,7 +251,7 @@ size_t HttpHeaderCallback(char* data, size_t size, size_t count, CHttpRequest* r
 size_t HttpWriteCallback(char* data, size_t size, size_t count, CHttpRequest* request) {
   size_t length = size * count;
   if (!request->m_downloadPath.empty()) {
-    if (request->m_file) fwrite(data, size, count, request->m_file);
+    if (!request->m_file || fwrite(data, size, count, request->m_file) != count) request->m_writeFailed = true;
     return length;
   }
   if (IsGzipEncoded(*request)) {

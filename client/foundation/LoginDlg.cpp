@@ -42,7 +42,8 @@ void RegisterLoginTemplate() {
        ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE},
       {"Button", CLoginDlg::IDC_KEY_CHECK, kLoginKeyCheckText, 385, 212, 170, 20,
        BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE},
-      {"Static", CLoginDlg::IDC_STATUS, "", 380, 236, 186, 20, SS_LEFT},
+      // Two lines: the longest status text wraps once.
+      {"Static", CLoginDlg::IDC_STATUS, "", 380, 234, 186, 27, SS_LEFT},
       {"Button", CLoginDlg::IDC_LOGIN, kLoginButtonText, 390, 262, 78, 26,
        BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
       {"Button", IDCANCEL, kLoginCancelText, 480, 262, 78, 26, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
@@ -233,7 +234,8 @@ LRESULT CLoginDlg::OnReply(WPARAM wParam, LPARAM) {
   HideStatus();
   KillTimer(kLoginTimer);
   m_waiting = false;
-  if (reply && reply->m_status == kStatusOk) {
+  // A refused request was never sent, and the operator has been told why.
+  if (reply && reply->m_status == kStatusOk && reply->m_request.m_refusedCharacter.empty()) {
     m_cookie = reply->m_request.m_cookie;
     m_replyBody = reply->m_request.m_response;
     m_profile.m_sessionCookie = reply->m_request.m_cookie;

@@ -62,6 +62,8 @@ BOOL CQuintaraApp::InitInstance() {
   std::string settings = GetAppDirectory() + ServerSettingsFile;
   m_serverAddress.Load(settings);
   m_serverList.LoadFile(settings);
+  // Before the first request: the update dialog asks for the manifest at once.
+  SetServerCodePage(m_serverAddress.m_codePage);
 
   m_updateDlg.Create(CUpdateDlg::IDD, nullptr);
 

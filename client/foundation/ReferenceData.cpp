@@ -10,7 +10,10 @@ enum class Wrap { Yes, No };
 
 // Prepares and loads a reply; false when it does not load.
 bool LoadReply(CMSXMLDoc& doc, std::string text, Prologue prologue, Wrap wrap) {
-  if (prologue == Prologue::Cut) text = StripReplyPrologue(text);
+  if (prologue == Prologue::Cut) {
+    if (IsShorterThanPrologue(text)) return false;
+    text = StripReplyPrologue(text);
+  }
   if (wrap == Wrap::Yes) text = kMessageOpenTag + text + kMessageCloseTag;
   return doc.LoadXML(text);
 }

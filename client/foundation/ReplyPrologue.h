@@ -7,9 +7,13 @@
 #include "MSXMLDoc.h"
 
 // The server starts its replies with a 39-character XML declaration, which the loaders drop.
-// Only a real declaration of that length is dropped; any other text is returned as it stands.
+// A leading XML declaration of any length is dropped (it would stand inside the element the
+// wrapping loaders put around the reply); any other text is returned as it stands.
 bool HasReplyPrologue(const std::string& text);
 std::string StripReplyPrologue(const std::string& text);
+// The loaders that cut a prologue take no text shorter than one: a plain-text answer of the
+// server ("not logged in") is a failure, not an empty reply.
+bool IsShorterThanPrologue(const std::string& text);
 
 // The attribute's value; empty when the node lacks it.
 std::string AttributeOf(IXMLNode& node, const char* name);

@@ -8,10 +8,18 @@
 inline constexpr char kMessageOpenTag[] = "<msg>";
 inline constexpr char kMessageCloseTag[] = "</msg>";
 
-// The declaration every reference-data and seat-map reply starts with (39 characters).
-inline constexpr char kReplyPrologue[] = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+// A change counts as done when the reply's message holds this after its first character.
+inline constexpr char kSuccessMarker[] = "成功";
+// A stored value that stands for no value.
+inline constexpr char kNullText[] = "null";
+
+// The declaration every reply of the server starts with (39 characters): the server speaks GBK
+// and names it GB2312. A server set to UTF-8 starts with the second one, of the same length.
+inline constexpr char kReplyPrologue[] = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
+inline constexpr char kReplyPrologueUtf8[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
 inline constexpr size_t kReplyPrologueLength = 39;
 static_assert(sizeof(kReplyPrologue) - 1 == kReplyPrologueLength, "the prologue is 39 characters");
+static_assert(sizeof(kReplyPrologueUtf8) - 1 == kReplyPrologueLength, "the prologue is 39 characters");
 
 // Flag values shared by the sale and seat-map windows.
 inline constexpr char kFlagOn[] = "1";

@@ -30,7 +30,11 @@ class CRequestClient : public ITaskListener {
   virtual void Start();
   virtual void Stop();
   // Only the latest request is performed and answered. An empty downloadPath keeps the reply
-  // body in memory; otherwise the body is written to that file.
+  // body in memory, and the window receives it as UTF-8 text converted from the server's code
+  // page; otherwise the body is written to that file byte for byte.
+  // A body that carries a refused value (FormEncode) is not sent: a message box names the
+  // character, and the window is answered at once as for an exchange that reached no server
+  // (kStatusOk, empty response) with m_request.m_refusedCharacter set.
   virtual void Request(std::string url, std::string cookie, std::string body, HWND owner, std::string tag,
                        std::string downloadPath = std::string());
   // Drops a waiting request, or stops the running one and waits for it (its reply still comes,
@@ -55,6 +59,8 @@ class CRequestClient : public ITaskListener {
 
   // Under the queue's lock, with the task neither queued nor in an exchange.
   void ApplyAndPush(PendingRequest& next);
+  void Refuse(std::string url, std::string cookie, HWND owner, std::string tag, std::string downloadPath,
+              const std::string& character);
 
   CTaskQueue m_queue;
   CHttpTask m_task;
@@ -64,5 +70,7 @@ class CRequestClient : public ITaskListener {
   std::optional<PendingRequest> m_pending;
   // The running exchange has finished and its reply is made: its strings are free again.
   bool m_replied = false;
+  // A refused request replaced the running exchange: its reply is not posted.
+  bool m_dropRunningReply = false;
   unsigned long m_sequence = 0;
 };

@@ -2,6 +2,12 @@
 // header too, so the two sides cannot drift apart. No platform types here: both sides build it.
 #pragma once
 
+// The code pages the server may speak, by the names the client's settings and the stand-in
+// server's command line use (compared without regard to case). Replies are read in it and request
+// values are written in it; GBK is read as GB18030, its superset.
+inline constexpr char kCodePageNameGbk[] = "GBK";
+inline constexpr char kCodePageNameUtf8[] = "UTF-8";
+
 // Name of the session cookie that the server sets at login and expects on every request.
 inline constexpr char kSessionCookieName[] = "JSESSIONID";
 

@@ -10,6 +10,8 @@ void CServerAddress::Parse(std::string text) {
   CMSXMLDoc doc;
   if (!doc.LoadXML(text)) return;
   doc.GetNodeText(kServerAddressPath, &m_url);
+  std::string codePage;
+  if (doc.GetNodeText(kServerCodePagePath, &codePage)) ServerCodePageFromName(codePage, &m_codePage);
 }
 
 void CServerAddress::Load(std::string path) { LoadFile(path); }

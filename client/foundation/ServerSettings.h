@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "ServerCodePage.h"
 #include "XmlConfigFile.h"
 
 struct ServerEntry {
@@ -16,10 +17,13 @@ struct ServerEntry {
 class CServerAddress : public CXmlConfigFile {
  public:
   void Parse(std::string text) override;
-  // Reads m_url from the settings file; a missing or unreadable file leaves it as it is.
+  // Reads m_url and m_codePage from the settings file; a missing or unreadable file leaves them
+  // as they are.
   void Load(std::string path);
 
   std::string m_url;
+  // The server's code page; a missing or unknown name leaves GBK.
+  ServerCodePage m_codePage = ServerCodePage::kGbk;
 };
 
 class CServerList : public CXmlConfigFile {

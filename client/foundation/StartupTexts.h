@@ -37,12 +37,14 @@ inline constexpr char kXmlErrUnclosed[] = "Element <%s> at offset %d is not clos
 inline constexpr char kXmlErrUnclosedAtEnd[] = "Element <%s> is not closed at the end of the document: %s";
 
 // Server settings file in the program folder: <ts><activeserver>URL</activeserver>
-// <hostlist><host name="" url="" location=""/>...</hostlist></ts>, UTF-8.
+// <codepage>GBK</codepage><hostlist><host name="" url="" location=""/>...</hostlist></ts>, UTF-8.
+// The code page is the server's (kCodePageNameGbk or kCodePageNameUtf8); GBK when it is missing.
 inline constexpr char ServerSettingsFile[] = "ServerSetting.xml";
 inline constexpr char kSettingsGroupElement[] = "ts";
 inline constexpr char kServerAddressElement[] = "activeserver";
 inline constexpr char kServerAddressPath[] = "/ts/activeserver";
 inline constexpr char kServerListPath[] = "/ts/hostlist";
+inline constexpr char kServerCodePagePath[] = "/ts/codepage";
 inline constexpr char kServerUrlAttr[] = "url";
 inline constexpr char kServerExtraAttr[] = "location";
 
@@ -51,15 +53,18 @@ inline constexpr char kImageFolder[] = "skin\\";
 inline constexpr char kLoginImageFile[] = "login_bg.png";
 // The login dialog's logo button (its bitmap 163).
 inline constexpr char kLoginLogoFile[] = "login_logo.png";
-inline constexpr char kTopBarImageFile1[] = "topbar_bg.png";
-inline constexpr char kTopBarImageFile2[] = "topbar_logo.png";
-inline constexpr char kTopBarImageFile3[] = "topbar_sep.png";
-inline constexpr char kTopBarImageFile4[] = "topbar_right.png";
-inline constexpr char kHeaderImageFile1[] = "header_left.png";
-inline constexpr char kHeaderImageFile2[] = "header_fill.png";
-inline constexpr char kPanelImageFile1[] = "panel_left.png";
-inline constexpr char kPanelImageFile2[] = "panel_fill.png";
-inline constexpr char kPanelImageFile3[] = "panel_right.png";
+// The toolbar strip: band, left corner, right corner, logo.
+inline constexpr char kTopBarImageFile1[] = "topbar_band.png";
+inline constexpr char kTopBarImageFile2[] = "topbar_left.png";
+inline constexpr char kTopBarImageFile3[] = "topbar_right.png";
+inline constexpr char kTopBarImageFile4[] = "topbar_logo.png";
+// The main view's footer, left and right.
+inline constexpr char kHeaderImageFile1[] = "footer_left.png";
+inline constexpr char kHeaderImageFile2[] = "footer_right.png";
+// The collapsible panel: header band, button of a collapsed panel, button of an open one.
+inline constexpr char kPanelImageFile1[] = "panel_header.png";
+inline constexpr char kPanelImageFile2[] = "panel_collapsed.png";
+inline constexpr char kPanelImageFile3[] = "panel_expanded.png";
 
 // Operator log: the file, the line and the categories are shared with the launcher.
 inline constexpr char kLogNameSeparator[] = "/";

@@ -14,6 +14,7 @@
 #include "NoticeDlg.h"
 #include "PathMap.h"
 #include "QuintaraApp.h"
+#include "ServerCodePage.h"
 #include "StartupTexts.h"
 #include "UpdateTexts.h"
 #include "io.h"
@@ -188,7 +189,8 @@ void CUpdateDlg::OnManifestSignatureReply(const CHttpTask&) {
     LogPrintLevel7("%s", hasSignature ? kDebugManifestBadSignature : kDebugManifestUnsigned);
     return;
   }
-  m_serverManifest = text;
+  // Signed as served, in the server's code page; read as the program's text.
+  m_serverManifest = ServerBytesToText(text, CurrentServerCodePage());
   TakeManifest();
 }
 

@@ -14,12 +14,24 @@ inline constexpr char kMapDocClose[] = "</gridoc>";
 inline constexpr char kCellAttrKind[] = "k";
 inline constexpr char kSeatAttrState[] = "st";  // the off flag: free
 // Fields 0 to 9 of a seat record, in order: seat key, area name, row text, seat text, floor,
-// seat caption, category name, list price, state, price-area key.
+// seat caption, category name, list price, state, price-area key. A seat layout's cells use the
+// same names for its own values: fields 2 to 4 the section, row and kind codes, 5 and 6 numbers
+// A and B, 7 the limit of number B, 9 the kind its legend counts by.
 inline constexpr const char* kSeatAttrNames[10] = {"sid", "an", "rn", "sn", "fl", "sc", "cn", "lp", kSeatAttrState,
                                                    kSeatAttrPriceArea};
 
+// The caption of a seat map or layout inside a reply, and what the windows put after it.
+inline constexpr char kMapCaptionOpen[] = "<capt>";
+inline constexpr char kMapCaptionClose[] = "</capt>";
+inline constexpr char kMapCaptionSuffix[] = "  ";
+
 // Body keys; every value after a key is form-encoded before it is joined.
 inline constexpr char kKeySession[] = "session=";
+// Seat keys or ids, each followed by its separator; cell positions of a layout.
+inline constexpr char kKeySeatNames[] = "&seats=";
+inline constexpr char kKeyPositions[] = "&pos=";
+// Between the pieces of one value that lists several (a copy's numbers and codes).
+inline constexpr char kPieceSep[] = ",";
 inline constexpr char kKeyArea[] = "&area=";
 inline constexpr char kKeySeatCode1[] = "&section=";
 inline constexpr char kKeySeatCode2[] = "&seatrow=";
@@ -87,6 +99,8 @@ static_assert(venue_protocol_detail::Joins(kKeySeatCode1, "&", kFormSection));
 static_assert(venue_protocol_detail::Joins(kKeySeatCode2, "&", kFormSeatRow));
 static_assert(venue_protocol_detail::Joins(kKeyFirstChoice, "", kFormFirst));
 static_assert(venue_protocol_detail::Length(kMapDocClose) == 9, "the layout editor cuts 9 characters");
+static_assert(venue_protocol_detail::Length(kMapCaptionOpen) == 6 && venue_protocol_detail::Length(kMapCaptionClose) == 7 &&
+              venue_protocol_detail::Length(kMapCaptionSuffix) == 2, "the map windows cut and add these lengths");
 static_assert(venue_protocol_detail::Length(kTagSecondChoices) == 6);
 static_assert(venue_protocol_detail::Length(kTagLevel1) == 14);
 static_assert(venue_protocol_detail::Length(kTagLevel2) == 15);

@@ -392,12 +392,19 @@ bool CXmlTextDoc::SetElementText(const char* text, int position) {
     std::string name = GetTagName(position).GetString();
     size_t tagEnd = r.start + startTag;
     std::string insert = escaped + "</" + name + ">";
-    size_t slash = tagEnd >= 2 && doc[tagEnd - 2] == '/' ? tagEnd - 2 : std::string::npos;
-    if (slash != std::string::npos) {
-      doc.erase(slash, 1);
-      --startTag;
-      --tagEnd;
-      growth -= 1;
+    // The tag's closing slash goes, and with it any more slashes and blanks before its ">" that
+    // the lenient scan let through ("<x//>"): left in, they would break the start tag.
+    size_t cut = tagEnd >= 1 ? tagEnd - 1 : tagEnd;
+    while (cut > r.start + 1 && (doc[cut - 1] == '/' || doc[cut - 1] == ' ' || doc[cut - 1] == '\t' ||
+                                 doc[cut - 1] == '\r' || doc[cut - 1] == '\n')) {
+      --cut;
+    }
+    if (cut + 1 < tagEnd && doc.find('/', cut) < tagEnd - 1) {
+      size_t removed = tagEnd - 1 - cut;
+      doc.erase(cut, removed);
+      startTag -= static_cast<uint32_t>(removed);
+      tagEnd -= removed;
+      growth -= static_cast<int64_t>(removed);
     }
     doc.insert(tagEnd, insert);
     growth += static_cast<int64_t>(insert.size());

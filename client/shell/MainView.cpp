@@ -9,12 +9,14 @@
 #include "QuintaraApp.h"
 #include "ReplyTexts.h"
 #include "ScrollHostDlg.h"
+#include "SeatLayoutDlg.h"
 #include "ServerProtocol.h"
 #include "ShellMessages.h"
 #include "ShellResources.h"
 #include "ShellTexts.h"
 #include "SkinImages.h"
 #include "StartupTexts.h"
+#include "TicketSaleDlg.h"
 #include "WebPageDlg.h"
 #include "gdiplus.h"
 #include "shellapi.h"
@@ -159,13 +161,44 @@ void CMainView::OnFunctionTreeOpen(NMHDR*, LRESULT* pResult) {
   CString title = m_tree.GetItemText(item);
   if (target.empty() || target == kFlagOff) return;
   // The sale screen and the seat-assignment pane open as native modules in their own tabs.
-  if (target == kSaleScreenTarget || target == kSeatAssignTarget) return;
+  if (target == kSaleScreenTarget) {
+    bool created = false;
+    auto* sale = dynamic_cast<CTicketSaleDlg*>(OpenModuleTab(target.c_str(), title, new CTicketSaleDlg, false, &created));
+    if (sale && created) sale->PickSession();
+    return;
+  }
+  if (target == kSeatAssignTarget) return;
   if (target.compare(0, sizeof(kHttpScheme) - 1, kHttpScheme) != 0) target = ServerUrl() + kPathSeparator + target;
   HandCookieToBrowser();
   if (m_tabs.OpenPage(target.c_str(), title, nullptr, 0)) return;
   auto* page = new CWebPageDlg;
   m_tabs.OpenPage(target.c_str(), title, page, IDD_WEB_PAGE);
   page->Navigate(target.c_str());
+}
+
+CWnd* CMainView::OpenModuleTab(const CString& name, const CString& title, CWnd* module, bool removeBorder, bool* created) {
+  *created = false;
+  if (m_tabs.OpenPage(name, title, nullptr, 0)) {
+    delete module;
+    return ActiveModule();
+  }
+  auto* host = new CScrollHostDlg;
+  if (!CScrollHostDlg::Attach(this, module, host) || !::IsWindow(module->m_hWnd)) {
+    delete host;
+    return nullptr;
+  }
+  m_tabs.OpenPage(name, title, host, IDD_SCROLL_HOST);
+  if (removeBorder) module->ModifyStyle(WS_BORDER, 0, SWP_FRAMECHANGED);
+  *created = true;
+  RecalcLayout();
+  return module;
+}
+
+void CMainView::OpenSaleScreen(const CShowSession& session) {
+  bool created = false;
+  auto* sale =
+      dynamic_cast<CTicketSaleDlg*>(OpenModuleTab(kSaleScreenTarget, kSaleScreenTitle, new CTicketSaleDlg, false, &created));
+  if (sale) sale->SetSession(session);
 }
 
 void CMainView::OpenHomePage() {
@@ -191,8 +224,32 @@ void CMainView::RecalcLayout() {
     m_tabs.SetArea(right + 10, kTreeTop, W - 6, H - kBottomMargin);
     if (::IsWindow(m_topBar.m_hWnd)) m_topBar.MoveWindow(0, 0, W, kStripHeight);
   }
-  // The hosted module of the active tab is fitted here once the module windows exist; server
+  // The hosted module of the active tab is fitted, tested in the modules' fixed order; server
   // pages get no hook.
+  if (::IsWindow(m_tabs.TabCtrl().m_hWnd)) {
+    CWnd* module = ActiveModule();
+    if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->FitToParent();
+    else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->FitToParent();
+  }
+}
+
+CWnd* CMainView::ActiveModule() {
+  auto* host = DYNAMIC_DOWNCAST(CScrollHostDlg, m_tabs.GetActivePage());
+  return host ? host->GetHosted() : nullptr;
+}
+
+void CMainView::OpenSeatLayout(std::string key, std::string layoutKey) {
+  if (!m_tabs.OpenPage(kSeatLayoutTarget, kSeatLayoutTitle, nullptr, 0)) {
+    auto* module = new CSeatLayoutDlg;
+    auto* host = new CScrollHostDlg;
+    CScrollHostDlg::Attach(this, module, host);
+    m_tabs.OpenPage(kSeatLayoutTarget, kSeatLayoutTitle, host, IDD_SCROLL_HOST);
+    module->ModifyStyle(WS_BORDER, 0, SWP_FRAMECHANGED);
+    RecalcLayout();
+  }
+  // Fed in both cases, on the module of the active page.
+  CWnd* module = ActiveModule();
+  if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->LoadLayout(key, layoutKey);
 }
 
 LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
@@ -200,7 +257,11 @@ LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   if (!page) return 1;
   if (auto* web = DYNAMIC_DOWNCAST(CWebPageDlg, page)) {
     if (web->m_pBrowserApp) web->m_pBrowserApp->Refresh();
+    return 1;
   }
+  CWnd* module = ActiveModule();
+  if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->Reload();
+  else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->Reload();
   return 1;
 }
 
@@ -257,7 +318,8 @@ void CMainView::OnPaint() {
   memory.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
   memory.SetBkMode(TRANSPARENT);
   CRect footer(client.left, client.bottom - 30, client.right, client.bottom);
-  memory.DrawText(kFooterText, -1, &footer, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // Without DT_SINGLELINE, DT_VCENTER leaves the text at the top of the band above the frame.
+  memory.DrawText(kFooterText, -1, &footer, DT_CENTER | DT_VCENTER);
   dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(oldBitmap);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SessionProfile.h"
+#include "SharedRecords.h"
 #include "TabManager.h"
 #include "TokenixHelper.h"
 #include "TopBarDlg.h"
@@ -37,10 +38,16 @@ class CMainView : public CFormView {
   virtual int BuildFunctionTree(HTREEITEM parent, std::string parentId);
   void RecalcLayout();
   void OpenHomePage();
+  // Opens (or selects) the seat-layout editor's tab and loads the layout into it.
+  void OpenSeatLayout(std::string key, std::string layoutKey);
   void Logout();
   void SwitchUser();
   void CloseAllTabs();
   void ToggleTreePanel();
+  // Opens (or selects) the sale screen's tab and hands it the session.
+  void OpenSaleScreen(const CShowSession& session);
+  // The hosted module of the active tab; null for a server page or no tab.
+  CWnd* ActiveModule();
 
   afx_msg void OnFunctionTreeOpen(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg LRESULT OnCloseModuleTab(WPARAM wParam, LPARAM lParam);
@@ -80,6 +87,9 @@ class CMainView : public CFormView {
   void CheckKey();
   void TouchKeepAlive();
   std::string ServerUrl() const;
+  // Opens a module tab: an existing tab of that name is selected and its module returned
+  // (*created false); otherwise module is hosted in a new tab. The view owns module either way.
+  CWnd* OpenModuleTab(const CString& name, const CString& title, CWnd* module, bool removeBorder, bool* created);
 
   // The targets of the tree items: the view's own copies, released with the tree.
   std::list<std::string> m_targets;

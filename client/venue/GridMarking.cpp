@@ -97,12 +97,12 @@ int ByteOf(const std::string& text, size_t at) {
   return ((value % 256) + 256) % 256;
 }
 
-CSeatInfo SeatOf(CGridCell& cell, const CSeatMapReply& reply, int row, int column) {
+CSeatInfo SeatOf(CGridCell& cell, const CSeatMapReply& reply, int row, int column, const SeatFieldNames& names) {
   CSeatInfo seat;
   std::string* fields[10] = {&seat.field0, &seat.field1, &seat.field2, &seat.field3, &seat.field4,
                              &seat.field5, &seat.field6, &seat.field7, &seat.field8, &seat.field9};
   for (int i = 0; i < 10; ++i) {
-    if (i != 8) *fields[i] = static_cast<LPCTSTR>(cell.GetAttribute(kSeatAttrNames[i]));
+    if (i != 8 && names.field[i]) *fields[i] = static_cast<LPCTSTR>(cell.GetAttribute(names.field[i]));
   }
   seat.field8 = std::string(cell.GetAttribute(kSeatAttrState)) == kFlagOff ? kSeatStateFree : kSeatStateTaken;
   for (const LegendRecord& record : reply.legendList) {
@@ -117,13 +117,14 @@ CSeatInfo SeatOf(CGridCell& cell, const CSeatMapReply& reply, int row, int colum
   return seat;
 }
 
-void RebuildMarked(CGridControl& grid, const CSeatMapReply& reply, long mark, std::list<CSeatInfo>& marked) {
+void RebuildMarked(CGridControl& grid, const CSeatMapReply& reply, long mark, std::list<CSeatInfo>& marked,
+                   const SeatFieldNames& names) {
   long rows = CallLong(grid, 51);
   long columns = CallLong(grid, 52);
   for (long r = 1; r <= rows; ++r) {
     for (long c = 1; c <= columns; ++c) {
       CGridCell cell = grid.GetCell(r, c);
-      if (Get(cell, 8) == mark) marked.push_back(SeatOf(cell, reply, r, c));
+      if (Get(cell, 8) == mark) marked.push_back(SeatOf(cell, reply, r, c, names));
     }
   }
   SortSeatsByPosition(marked);
@@ -207,7 +208,15 @@ bool SetupMapGrid(CGridControl& grid, int rows, int columns, const MapGridMetric
   return created != FALSE;
 }
 
-void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window) {
+const SeatFieldNames& MapSeatFields() {
+  static const SeatFieldNames names = {{kSeatAttrNames[0], kSeatAttrNames[1], kSeatAttrNames[2], kSeatAttrNames[3],
+                                        kSeatAttrNames[4], kSeatAttrNames[5], kSeatAttrNames[6], kSeatAttrNames[7],
+                                        kSeatAttrNames[8], kSeatAttrNames[9]}};
+  return names;
+}
+
+void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window,
+                    const SeatFieldNames& names) {
   marked.clear();
   long mark = ColourOf(grid, kMarkColourName);
   CGridCell cell = grid.GetFirstSelectedCell();
@@ -228,7 +237,7 @@ void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CS
     cell = grid.GetNextSelectedCell();
   }
   CallBool(grid, 67, -1, -1);
-  RebuildMarked(grid, reply, mark, marked);
+  RebuildMarked(grid, reply, mark, marked, names);
   RedrawGridMargins(window, &grid);
 }
 
@@ -378,6 +387,122 @@ void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& re
     rowBottom = rowTop + 20;
     COLORREF colour = i == 0 ? RGB(0, 0, 0xFF) : RGB(0xC8, 0xC8, 0xC8);
     GlyphText(dc, kKeyGlyphs[i], colour, kKeyCaptions[i], x[0][0], rowTop, x[3][1], rowBottom);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldFont);
+  DeleteObject(pen);
+}
+
+namespace {
+
+void Band(HDC dc, const char* title, int left, int top, int right, int bottom) {
+  HBRUSH band = CreateSolidBrush(RGB(0xDF, 0xEE, 0xF5));  // 0xF5EEDF as a GDI colour value
+  RECT r = {left, top, right, bottom};
+  FillRect(dc, &r, band);
+  DeleteObject(band);
+  Rectangle(dc, left, top, right, bottom);
+  DrawTextA(dc, title, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+std::string SessionTitle(const CShowSession& session) {
+  char title[512];
+  std::snprintf(title, sizeof title, kSessionTitleFormat, session.field[1].c_str(), session.field[2].c_str(),
+                session.field[4].c_str());
+  return Replaced(title, kTitleReplaceFrom, kTitleReplaceTo);
+}
+
+}  // namespace
+
+void DrawMapSummary(HDC dc, const SummaryPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked) {
+  RECT client = layout.client;
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT placeholder = {300, 100, client.right, client.bottom};
+  DrawTextA(dc, kMapPlaceholderText, -1, &placeholder, DT_SINGLELINE);
+  const int bottom = layout.anchor.bottom;
+  if (layout.session) {
+    std::string text = SessionTitle(*layout.session);
+    RECT title = {layout.anchor.right + 5, layout.anchor.top + 5, client.right, layout.anchor.bottom};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &title, DT_SINGLELINE | DT_LEFT);
+  }
+
+  HPEN pen = CreatePen(PS_INSIDEFRAME, 1, RGB(0xB4, 0xB4, 0xB4));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const auto& x = layout.columns;
+  const int left = x[0][0];
+  const int right = x[3][1];
+
+  int rowTop = bottom + 5;
+  int rowBottom = bottom + 25;
+  HBRUSH band = CreateSolidBrush(RGB(0xDF, 0xEE, 0xF5));
+  RECT header = {left, rowTop, right, rowBottom};
+  FillRect(dc, &header, band);
+  DeleteObject(band);
+  for (int i = 0; i < 4; ++i) CellText(dc, kLegendHeaders[i], x[i][0], rowTop, x[i][1], rowBottom, true);
+  auto nextRow = [&] {
+    rowTop = rowBottom - 1;
+    rowBottom = rowTop + 20;
+  };
+
+  long totalCount = 0;
+  double totalAmount = 0;
+  for (const LegendRecord& record : reply.legendList) {
+    nextRow();
+    long count = static_cast<long>(std::count_if(marked.begin(), marked.end(),
+                                                 [&](const CSeatInfo& seat) { return seat.field9 == record.field[1]; }));
+    totalCount += count;
+    totalAmount += std::atof(record.field[2].c_str()) * static_cast<double>(count);
+    Rectangle(dc, x[0][0], rowTop, x[0][1], rowBottom);
+    GlyphText(dc, kLegendGlyph, HtmlColorToRgb(record.field[4]), record.field[3], x[0][0], rowTop, x[0][1], rowBottom);
+    CellText(dc, record.field[2], x[1][0], rowTop, x[1][1], rowBottom, true);
+    CellText(dc, std::to_string(count), x[2][0], rowTop, x[2][1], rowBottom, true);
+    CellText(dc, LegendAmountText(record.field[2], count), x[3][0], rowTop, x[3][1], rowBottom, true);
+  }
+  nextRow();
+  CellText(dc, kLegendTotalLabel, x[0][0], rowTop, x[0][1], rowBottom, true);
+  CellText(dc, kLegendTotalFiller, x[1][0], rowTop, x[1][1], rowBottom, true);
+  CellText(dc, std::to_string(totalCount), x[2][0], rowTop, x[2][1], rowBottom, true);
+  CellText(dc, LegendTotalText(totalAmount), x[3][0], rowTop, x[3][1], rowBottom, true);
+
+  // The key: the marked seats' glyph in blue, then the grey ones with the glyph after the caption.
+  nextRow();
+  Band(dc, layout.keyTitle, left, rowTop, right, rowBottom);
+  for (int i = 0; i < 4; ++i) {
+    nextRow();
+    Rectangle(dc, left, rowTop, right, rowBottom);
+    if (i == 0) {
+      GlyphText(dc, kKeyGlyphs[i], RGB(0, 0, 0xFF), kKeyCaptions[i], left, rowTop, right, rowBottom);
+      continue;
+    }
+    CellText(dc, kKeyCaptions[i], left, rowTop, 104, rowBottom, false);
+    SetTextColor(dc, RGB(0xC8, 0xC8, 0xC8));
+    RECT glyph = {104, rowTop, 120, rowBottom};
+    DrawTextA(dc, kKeyGlyphs[i], -1, &glyph, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    SetTextColor(dc, RGB(0, 0, 0));
+  }
+
+  // The code pairs, two to a row; an odd count leaves the last cell an empty outline.
+  nextRow();
+  Band(dc, layout.pairTitle, left, rowTop, right, rowBottom);
+  const int half = (right - left) / 2;
+  int column = 0;
+  for (const CodePair& pair : reply.codePairs) {
+    if (column == 0) nextRow();
+    int cellLeft = left + column * half;
+    CellText(dc, pair.second, cellLeft, rowTop, cellLeft + half, rowBottom, true);
+    column = 1 - column;
+  }
+  if (column == 1) Rectangle(dc, left + half, rowTop, left + 2 * half, rowBottom);
+
+  nextRow();
+  Band(dc, layout.footerTitle, left, rowTop, right, rowBottom);
+  for (const std::string& line : layout.footerLines) {
+    nextRow();
+    CellText(dc, line, left, rowTop, right, rowBottom, true);
   }
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);

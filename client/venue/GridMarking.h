@@ -34,9 +34,19 @@ struct MapGridMetrics {
 // bounds; false then.
 bool SetupMapGrid(CGridControl& grid, int rows, int columns, const MapGridMetrics& metrics = MapGridMetrics());
 
+// Which cell attribute fills each text field of a marked seat (field 8, the state, is read from
+// kSeatAttrState); a null name leaves the field empty, so that fields 6 and 7 come from the
+// legend alone.
+struct SeatFieldNames {
+  const char* field[10];
+};
+// The map windows' names: kSeatAttrNames for every field.
+const SeatFieldNames& MapSeatFields();
+
 // The grid's selection event: every selected seat cell changes its mark, the selection is
 // cleared, and marked is rebuilt from the grid's marked cells, sorted by row, then column.
-void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window);
+void ToggleMapMarks(CGridControl& grid, const CSeatMapReply& reply, std::list<CSeatInfo>& marked, CWnd* window,
+                    const SeatFieldNames& names = MapSeatFields());
 // Unmarks every cell and empties marked.
 void ClearMapMarks(CGridControl& grid, std::list<CSeatInfo>& marked, CWnd* window);
 // Every row and column takes the size of row 1 and column 1 changed by step (+3 or -3);
@@ -55,6 +65,21 @@ struct LegendPainting {
   std::string mapCaption;
 };
 void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked);
+
+// The summary of the sale screen and the seat-assignment pane: the session title beside the
+// anchor control, the legend table under it (header, a row per legend record, the total), a band
+// with the key lines, a band with the code pairs two to a row, and a footer band with its lines.
+struct SummaryPainting {
+  RECT client = {};
+  RECT anchor = {};  // the control the table hangs under, in client coordinates
+  int columns[4][2] = {{15, 50}, {49, 99}, {99, 130}, {129, 185}};
+  const CShowSession* session = nullptr;
+  const char* keyTitle = "";
+  const char* pairTitle = "";
+  const char* footerTitle = "";
+  std::list<std::string> footerLines;
+};
+void DrawMapSummary(HDC dc, const SummaryPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked);
 
 // The amount text of a legend row and of the total row.
 std::string LegendAmountText(const std::string& price, long count);

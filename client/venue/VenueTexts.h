@@ -49,3 +49,85 @@ inline constexpr char kAmountFormat[] = "%.2f";
 inline constexpr char kZeroDecimals[] = "00";
 inline constexpr const char* kKeyGlyphs[4] = {kLegendGlyph, kLegendGlyph, kLegendGlyph, kLegendGlyph};
 inline constexpr const char* kKeyCaptions[4] = {"已选座位", "已售座位", "不可售", "预留座位"};
+
+// The banner above a seat layout's cells, a document of its own for the grid's method 1:
+// kBannerHead + the banner's centre (columns x 10 / 2) + kBannerTitleOpen + the title, escaped
+// + kBannerTitleClose.
+inline constexpr char kBannerHead[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><gridoc><banner y=\"10\" size=\"18\" "
+    "colour=\"#203060\" x=\"";
+inline constexpr char kBannerTitleOpen[] = "\">";
+inline constexpr char kBannerTitleClose[] = "</banner></gridoc>";
+static_assert(sizeof(kBannerHead) - 1 == 108, "the banner head is 108 characters");
+
+// Area picker: the option text of its grid, the style of its cells, the picture folder below the
+// Windows folder, and the picture document: kPictureDocFrameHead kPictureDocCellOpen, then
+// kPictureDocCellHead kPictureDocSizeOpen W kPictureDocSizeMid H kPictureDocSizeClose
+// kPictureDocImageHead kPictureDocPathOpen path kPictureDocPathClose, then kPictureDocCellClose
+// kPictureDocFrameTail (docs/grid-documents.md).
+inline constexpr char kPickerGridOption[] = "select:none;items:click";
+inline constexpr char kCellStyle[] = "color:black";
+inline constexpr char kPictureFolder[] = "\\VenuePictures\\";
+inline constexpr char kPictureDocFrameHead[] = "<gridoc>";
+inline constexpr char kPictureDocCellOpen[] = "<picture";
+inline constexpr char kPictureDocCellHead[] = " ";
+inline constexpr char kPictureDocSizeOpen[] = "width=\"";
+inline constexpr char kPictureDocSizeMid[] = "\" height=\"";
+inline constexpr char kPictureDocSizeClose[] = "\"";
+inline constexpr char kPictureDocImageHead[] = " ";
+inline constexpr char kPictureDocPathOpen[] = "src=\"";
+inline constexpr char kPictureDocPathClose[] = "\"";
+inline constexpr char kPictureDocCellClose[] = "/>";
+inline constexpr char kPictureDocFrameTail[] = "</gridoc>";
+// A picture is downloaded beside its final name under this ending and kept only when whole.
+inline constexpr char kPictureDownloadSuffix[] = ".part";
+// ---------------------------------------------------------------------------------------------
+// The seat-layout editor.
+// Guide lines every ten columns and rows (at 6, 16, ... and 1, 11, ...), and the grid's cell
+// format (the cell size is set per row and column afterwards).
+inline constexpr char kGuideColourCol6[] = "darkgray";
+inline constexpr char kGuideColourCol1[] = "steelblue";
+inline constexpr char kGuideColourRow6[] = "darkgray";
+inline constexpr char kGuideColourRow1[] = "steelblue";
+inline constexpr char kLayoutCellFormat[] =
+    "width:20px;height:20px;background:white;color:#202020;zoom:auto;bold:0;font:WenQuanYi Micro Hei;"
+    "cursor:crosshair;select:cells;drag:range;wrap:none;overflow:hidden;border-style:solid;border-width:1px;"
+    "border-color:#C0C0C0;padding:0;margin:0";
+static_assert(sizeof(kLayoutCellFormat) - 1 == 238, "the layout's cell format is 238 characters");
+
+// The editor's legend: the table's header texts are kLegendHeaders; then the key lines.
+inline constexpr char kSelectedGlyph[] = "■";
+inline constexpr char kUnassignedCountFormat[] = "未分类座位：%ld";
+inline constexpr char kLayoutInfoFormat[] = "说明：%s";
+inline constexpr char kLayoutTitlePrefix[] = "座位图：";
+
+// Messages of the editor and its dialogs.
+inline constexpr char kMsgNoSelection[] = "请先在座位图上选择座位。";
+inline constexpr char kMsgOneSeatOnly[] = "一次只能编辑一个座位，请只选择一个位置。";
+inline constexpr char kMsgBadSeatNumber[] = "座位号必须是1到999之间的数字。";
+inline constexpr char kMsgNoSeatCode[] = "请选择座位类型。";
+inline constexpr char kMsgEmptySetting[] = "请填写这一项。";
+inline constexpr char kMsgMoveOutOfRange[] = "移动后的座位超出了座位图的范围。";
+inline constexpr char kMsgMoveNoCell[] = "移动的目标位置不在座位图上。";
+inline constexpr char kMsgMoveTargetTaken[] = "移动的目标位置已有座位。";
+inline constexpr char kMsgCopyOutOfRange[] = "复制的座位超出了座位图的范围。";
+inline constexpr char kMsgCopyNoCell[] = "复制的目标位置不在座位图上。";
+inline constexpr char kMsgCopyTargetTaken[] = "复制的目标位置已有座位。";
+inline constexpr char kMsgCopyNumberTooHigh[] = "复制后的座位编号超出了允许的范围。";
+
+// The seat edit dialog's title line.
+inline constexpr char kEditTitlePrefix[] = "座位图：";
+
+// The move and copy dialogs' remembered values in LocalSettingsIni. These names are read back by
+// later versions: never change them.
+inline constexpr char kSettingsMoveSection[] = "SeatMove";
+inline constexpr char kSettingsCopySection[] = "SeatCopy";
+inline constexpr char kSettingsDirection[] = "Direction";
+inline constexpr char kSettingsStep[] = "CopyStep";
+inline constexpr char kSettingsCount[] = "Count";
+inline constexpr char kSettingsOffset[] = "Offset";
+inline constexpr char kSettingsOption[] = "Option";
+static_assert(sizeof(kSettingsCopySection) - 1 <= 11 && sizeof(kSettingsDirection) - 1 <= 11 &&
+                  sizeof(kSettingsStep) - 1 <= 11 && sizeof(kSettingsCount) - 1 <= 7 &&
+                  sizeof(kSettingsOffset) - 1 <= 7 && sizeof(kSettingsOption) - 1 <= 7,
+              "the settings' section and key names within their bounds");

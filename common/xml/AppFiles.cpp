@@ -50,7 +50,12 @@ bool WriteWholeFile(std::string path, const std::string* text) {
   bool ok = std::fwrite(text->data(), 1, text->size(), file) == text->size();
   ok = std::fflush(file) == 0 && ok;
   ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  if (ok) {
+    // An existing file keeps its mode, and a link stays a link whose target gets the text.
+    bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ok = (exists ? ReplaceFileA(path.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr)
+                 : MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) != FALSE;
+  }
   if (!ok) DeleteFileA(temp.c_str());
   return ok;
 }

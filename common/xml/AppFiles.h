@@ -15,7 +15,9 @@ std::string GetManifestPath();
 // opened or read; a file of any size is read whole.
 bool ReadWholeFile(std::string path, std::string* out);
 // Replaces the file's content through a temporary file in the same folder and a rename, so that
-// a failed write leaves the old content in place. False when the new content is not in place.
+// a failed write leaves the old content in place. An existing file keeps its mode, and a name
+// that is a symbolic link stays one: its target gets the content. False when the new content is
+// not in place.
 bool WriteWholeFile(std::string path, const std::string* text);
 // The size in bytes (low 32 bits), -1 when the file cannot be found.
 int GetFileSizeOf(CString path);

@@ -20,6 +20,14 @@ class DataSources : public report_test::ControlWorld {
     for (const auto* dataset : FrmMain->Report->DataSets) names.push_back(dataset->UserName);
     return names;
   }
+  // Calls with two texts that live for the call: a template path and an output path.
+  void CallWithTexts(const std::function<void(BSTR, BSTR)>& call) {
+    BSTR path = Text(folder_ + "/none.xml");
+    BSTR out = Text(folder_ + "/out.pdf");
+    call(path, out);
+    SysFreeString(path);
+    SysFreeString(out);
+  }
   void SetPendingName(const std::string& name) {
     BSTR text = Text(name);
     control_->put_RSCName(text);
@@ -143,6 +151,29 @@ TEST_F(DataSources, RecordsetsNeedNoConnection) {
   EXPECT_FALSE(FrmMain->RsQuery[1]->Active());
 }
 
+// The 23 recordset slots, as the queries': the 24th add attaches nothing and says so, and the
+// clear starts again at slot 1.
+TEST_F(DataSources, TheTwentyFourthRecordsetFindsNoSlot) {
+  for (int i = 1; i <= 23; ++i) {
+    VARIANT recordset = NewRecordset("select title from shows");
+    ASSERT_EQ(control_->AddRecordset(recordset), S_OK);
+    VariantClear(&recordset);
+    ASSERT_EQ(CaptionOf(control_), "增加数据集成功！") << i;
+  }
+  EXPECT_EQ(ReportDatasetNames(), (std::vector<std::string>{"RS数据集23"}));
+  VARIANT last = NewRecordset("select seats from shows");
+  ASSERT_EQ(control_->AddRecordset(last), S_OK);
+  VariantClear(&last);
+  EXPECT_EQ(CaptionOf(control_), texts::kNoSlotLeft);
+  EXPECT_EQ(ReportDatasetNames(), (std::vector<std::string>{"RS数据集23"}));
+  EXPECT_FALSE(FrmMain->RsQuery[24]->Active());
+  control_->ClearAllRecordset();
+  VARIANT again = NewRecordset("select seats from shows");
+  control_->AddRecordset(again);
+  VariantClear(&again);
+  EXPECT_EQ(ReportDatasetNames(), (std::vector<std::string>{"RS数据集1"}));
+}
+
 TEST_F(DataSources, ConnectionObjectFromTheHost) {
   auto host = std::make_shared<ado::Connection>();
   host->SetConnectionString(SqliteConnectionString());
@@ -204,8 +235,6 @@ TEST_F(DataSources, FreeReportLeavesNothingToReachTheFreedForm) {
     const char* member;
     std::function<void()> call;
   } members[] = {
-      {"AddSqlCommand", [&] { AddSql(control_, "select 1"); }},
-      {"ClearAllSqlCommand", [&] { control_->ClearAllSqlCommand(); }},
       {"SetMainADOQ", [&] { control_->SetMainADOQ(0); }},
       {"RSCName", [&] { SetPendingName("x"); }},
       {"CloseADOConnect", [&] { control_->CloseADOConnect(); }},
@@ -220,12 +249,19 @@ TEST_F(DataSources, FreeReportLeavesNothingToReachTheFreedForm) {
     const char* member;
     std::function<void()> call;
   } needForm[] = {
+      // What needs a connection says so too once the form is gone: silence would read as success.
+      {"AddSqlCommand", [&] { AddSql(control_, "select 1"); }},
+      {"ClearAllSqlCommand", [&] { control_->ClearAllSqlCommand(); }},
+      {"ExportFile", [&] { CallWithTexts([&](BSTR a, BSTR b) { control_->ExportFile(a, b, b, 0); }); }},
+      {"PrintReportEx", [&] { CallWithTexts([&](BSTR a, BSTR) { control_->PrintReportEx(a, 0, 0); }); }},
+      {"DownLoadReportFile", [&] { CallWithTexts([&](BSTR a, BSTR b) { control_->DownLoadReportFile(a, b, b); }); }},
       {"AddConnectionStr", [&] { Connect(control_, SqliteConnectionString()); }},
       {"ClearAllRecordset", [&] { control_->ClearAllRecordset(); }},
       {"ExecProc", [&] { control_->ExecProc(1); }},
       {"CloseProc", [&] { control_->CloseProc(); }},
   };
   for (const auto& m : needForm) {
+    SetCaption(control_, "unchanged");
     m.call();
     EXPECT_EQ(CaptionOf(control_), texts::kNoHostForm) << m.member;
   }
@@ -282,14 +318,31 @@ TEST_F(DataSources, OneInstanceCannotFreeTheFormUnderAnother) {
     }
     done = true;
   });
-  int rounds = 0;
+  // Every call sees a whole form: either its query ran on it (and the dataset it attached is
+  // the one the report holds), or the form was gone (said as such), or it was a fresh form not
+  // yet connected (nothing happened). Any other caption is a call that met half a form.
+  int rounds = 0, ran = 0, freed = 0, waiting = 0;
+  std::vector<std::string> odd;
   while (!done && rounds < 20000) {
+    SetCaption(control_, "before");
     AddSql(control_, "select * from shows");
+    std::string caption = CaptionOf(control_);
+    if (caption == "增加数据集成功！" || caption == texts::kNoSlotLeft) {
+      ++ran;
+    } else if (caption == texts::kNoHostForm) {
+      ++freed;
+    } else if (caption == "before") {
+      ++waiting;
+    } else if (odd.size() < 5) {
+      odd.push_back(caption);
+    }
     if (++rounds % 10 == 0) control_->ClearAllSqlCommand();
   }
   freer.join();
   other->Release();
-  EXPECT_GT(rounds, 0);
+  EXPECT_TRUE(odd.empty()) << odd.front();
+  EXPECT_GT(ran, 0) << "the other instance's forms were used";
+  EXPECT_EQ(ran + freed + waiting, rounds);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class Procedures : public report_test::ControlWorld {
     ControlWorld::SetUp();
     std::string whyNot;
     server_ = testing_support::SharedPostgresServer(&whyNot);
-    if (!server_) GTEST_SKIP() << whyNot;
+    POSTGRES_OR_SKIP(server_, whyNot);
     std::string error;
     ASSERT_TRUE(server_->Run("create or replace function addup(a integer, b integer) "
                              "returns table(total integer, label text) language sql as "

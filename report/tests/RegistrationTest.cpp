@@ -171,7 +171,8 @@ TEST_F(Registration, HostHandsOverARecordsetAndSeesEvents) {
             "ctl event 16\n"
             "ok ctl.FreeReport\n"
             "ok ctl.AddSqlCommand\n"
-            "ctl.Caption = T\n");
+            // The freed form is said, not passed over as if the query had been added.
+            "ctl.Caption = 报表窗体已释放，请重新创建控件！\n");
 }
 
 }  // namespace

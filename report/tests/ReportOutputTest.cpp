@@ -104,27 +104,31 @@ TEST_F(ReportMembers, MissingTemplatesAreSaidAndOpenNoWindow) {
   const std::string out = folder_ + "/out.pdf";
   const std::string m1 = "文件:" + missing_ + " 没找到.";
   const std::string m2 = "文件：" + missing_ + " 没找到.";
+  // The print members and ExportFile name the report after the path they were given (the
+  // designer that once opened there would have saved to it); the others keep the last name.
   const struct {
     const char* member;
     std::function<HRESULT()> call;
     std::string caption;
+    bool namesTheReport;
   } cases[] = {
-      {"PrintReport", [&] { return control_->PrintReport(Arg(missing_)); }, m1},
-      {"PrintReportEx", [&] { return control_->PrintReportEx(Arg(missing_), 1, 1); }, m1},
-      {"DesignReport", [&] { return control_->DesignReport(Arg(missing_)); }, m1},
-      {"ExportPDF", [&] { return control_->ExportPDF(Arg(missing_), Arg(out)); }, m2},
-      {"ExportTXT", [&] { return control_->ExportTXT(Arg(missing_), Arg(out)); }, m2},
-      {"ExportFile", [&] { return control_->ExportFile(Arg(missing_), Arg(out), Arg("PDF"), 0); }, m2},
-      {"ReportName", [&] { return control_->put_ReportName(Arg(missing_)); }, m2},
+      {"PrintReport", [&] { return control_->PrintReport(Arg(missing_)); }, m1, true},
+      {"PrintReportEx", [&] { return control_->PrintReportEx(Arg(missing_), 1, 1); }, m1, true},
+      {"DesignReport", [&] { return control_->DesignReport(Arg(missing_)); }, m1, false},
+      {"ExportPDF", [&] { return control_->ExportPDF(Arg(missing_), Arg(out)); }, m2, false},
+      {"ExportTXT", [&] { return control_->ExportTXT(Arg(missing_), Arg(out)); }, m2, false},
+      {"ExportFile", [&] { return control_->ExportFile(Arg(missing_), Arg(out), Arg("PDF"), 0); }, m2, true},
+      {"ReportName", [&] { return control_->put_ReportName(Arg(missing_)); }, m2, false},
   };
   for (const auto& c : cases) {
+    control_->put_ReportName(Arg(small_));
     SetCaption(control_, "before");
     EXPECT_EQ(c.call(), S_OK) << c.member;
     EXPECT_EQ(CaptionOf(control_), c.caption) << c.member;
+    EXPECT_EQ(ReportName(), c.namesTheReport ? missing_ : small_) << c.member;
   }
   EXPECT_TRUE(windows_.empty()) << "no designer in a print's or an export's place: " << windows_[0].className;
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_EQ(ReportName(), small_) << "the template loaded last stays";
 }
 
 TEST_F(ReportMembers, PrintReportPreviewsWithThePrintDialogOn) {

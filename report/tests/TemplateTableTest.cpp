@@ -113,15 +113,20 @@ TEST_F(TemplateTable, EveryOutcomeOfAnUploadHasItsOwnText) {
       {"no field list", "name = 'none'", "body", "", "'none'", "字段列表或值列表没有初始化", "2"},
       // The new row does not meet the condition: no row to load into, and that is said.
       {"new row not found", "name = 'elsewhere'", "body", "name", "'other'", texts::kRowNotFound, "3"},
-      // A field that does not exist: the load fails and says so; the new row stays without the file.
-      {"failed new row", "name = 'bad field'", "nosuch", "name", "'bad field'", "出错!", "4"},
-      {"failed existing row", "name = 'bad field'", "nosuch", "", "", "出错!", "4"},
+      // A column the table lacks, wherever it is named, is said before anything is written: no
+      // stray row from a condition that can match nothing.
+      {"no such file field", "name = 'bad field'", "nosuch", "name", "'bad field'", texts::kNoSuchColumn + std::string("nosuch"), "3"},
+      {"misspelt condition", "nmae = 'x'", "body", "name", "'x'", texts::kNoSuchColumn + std::string("nmae"), "3"},
+      {"condition of no column", "1=1", "body", "name", "'x'", texts::kNoSuchColumn + std::string("1"), "3"},
+      {"misspelt list column", "name = 'y'", "body", "nmae", "'y'", texts::kNoSuchColumn + std::string("nmae"), "3"},
       // The field name is looked up, never placed into a statement.
-      {"field as SQL", "name = 'bad field'", "body = null --", "", "", "出错!", "4"},
+      {"field as SQL", "name = 'bad field'", "body = null --", "", "", texts::kNoSuchColumn, "3"},
       // The condition and the lists are taken apart into names and values, never pasted into SQL.
-      {"condition as SQL", "name = 'x' or 1 = 1", "body", "", "", "上传参数格式不支持：name = 'x' or 1 = 1", "4"},
-      {"list as SQL", "name = 'new'", "body", "name", "'new'); drop table plain; --", "上传参数格式不支持：", "4"},
-      {"quote inside a value", "name = 'it''s'", "body", "name", "'it''s'", "完毕！", "5"},
+      {"condition as SQL", "name = 'x' or 1 = 1", "body", "", "", "上传参数格式不支持：name = 'x' or 1 = 1", "3"},
+      {"list as SQL", "name = 'new'", "body", "name", "'new'); drop table plain; --", "上传参数格式不支持：", "3"},
+      {"quote inside a value", "name = 'it''s'", "body", "name", "'it''s'", "完毕！", "4"},
+      // A column named in another case is the same column.
+      {"case of a name", "NAME = 'it''s'", "BODY", "", "", "选择", "4"},
   };
   Run("insert into plain(name) values('a'), ('a')");
   for (const auto& c : cases) {
@@ -129,12 +134,12 @@ TEST_F(TemplateTable, EveryOutcomeOfAnUploadHasItsOwnText) {
         << c.what;
     EXPECT_EQ(Scalar("select count(*) from plain"), c.rows) << c.what;
   }
-  EXPECT_EQ(Scalar("select count(*) from plain where body is not null"), "1") << "only the good upload wrote";
+  EXPECT_EQ(Scalar("select count(*) from plain where body is not null"), "1") << "only the good uploads wrote";
   EXPECT_EQ(Scalar("select name from plain where body is not null"), "it's");
   // A table name is quoted as one identifier: no second statement runs.
   std::string caption = Upload("plain where 1 = 1; drop table plain; --", "name = 'a'", template_, "body");
   EXPECT_NE(caption, "选择");
-  EXPECT_EQ(Scalar("select count(*) from plain"), "5") << "the table is still there";
+  EXPECT_EQ(Scalar("select count(*) from plain"), "4") << "the table is still there";
 
   // Two rows that only the blob could tell apart cannot be written one at a time.
   EXPECT_EQ(Upload("\"报表 模板\"", "name = '重复' and kind = 'a'", template_, "模板 内容"), "选择");

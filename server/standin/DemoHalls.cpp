@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "FormBody.h"
-#include "VenueProtocol.h"
+#include "SaleProtocol.h"
 
 namespace standin {
 namespace {
@@ -39,6 +39,7 @@ std::vector<DemoHall> MakeHalls() {
                        {"C480", "P3", "480", "乙等", "#3080E0", 0},
                        {"C280", "P4", "280", "丙等", "#40B060", 0}};
   stalls.categoryFirstRows = {1, 9, 21, 35};
+  stalls.itemX = 230, stalls.itemY = 170, stalls.itemWidth = 340, stalls.itemHeight = 250;
 
   DemoArea balcony;
   balcony.key = "A02";
@@ -50,6 +51,7 @@ std::vector<DemoHall> MakeHalls() {
   balcony.aisleColumns = {20};
   balcony.categories = {{"C380", "P5", "380", "楼座甲", "#A060D0", 0}, {"C180", "P6", "180", "楼座乙", "#20A0A0", 0}};
   balcony.categoryFirstRows = {1, 7};
+  balcony.itemX = 150, balcony.itemY = 450, balcony.itemWidth = 500, balcony.itemHeight = 100;
 
   DemoArea boxes;
   boxes.key = "A03";
@@ -57,6 +59,7 @@ std::vector<DemoHall> MakeHalls() {
   boxes.kind = kFlagOff;
   boxes.extra = "2F";
   boxes.categories = {{"C1280", "P7", "1280", "包厢", "#D0A000", 24}, {"C980", "P8", "980", "包厢边座", "#C08040", 16}};
+  boxes.itemX = 60, boxes.itemY = 170, boxes.itemWidth = 130, boxes.itemHeight = 250;
 
   DemoHall grand;
   grand.key = "H01";
@@ -74,6 +77,7 @@ std::vector<DemoHall> MakeHalls() {
   studioSeats.aisleColumns = {15};
   studioSeats.categories = {{"C200", "Q1", "200", "普通", "#3080E0", 0}, {"C120", "Q2", "120", "学生", "#40B060", 0}};
   studioSeats.categoryFirstRows = {1, 15};
+  studioSeats.itemX = 200, studioSeats.itemY = 200, studioSeats.itemWidth = 400, studioSeats.itemHeight = 300;
 
   DemoHall studio;
   studio.key = "H02";
@@ -81,21 +85,6 @@ std::vector<DemoHall> MakeHalls() {
   studio.picture = "studio.png";
   studio.areas = {studioSeats};
   return {grand, studio};
-}
-
-std::vector<DemoSession> MakeSessions() {
-  auto make = [](const char* key, const char* show, const char* hallName, const char* date, const char* day,
-                 const char* time, const char* group, const char* areas, const char* hall) {
-    DemoSession s;
-    const char* fields[10] = {key, show, hallName, date, day, time, group, "演出", "在售", areas};
-    for (int i = 0; i < 10; ++i) s.field[i] = fields[i];
-    s.hallKey = hall;
-    return s;
-  };
-  return {make("SES-1001", "天鹅湖", "大剧院", "2026-12-24", "周四", "19:30", "芭蕾", "3", "H01"),
-          make("SES-1002", "胡桃夹子", "大剧院", "2026-12-25", "周五", "19:30", "芭蕾", "3", "H01"),
-          make("SES-2001", "雷雨", "小剧场", "2026-12-26", "周六", "14:00", "话剧", "1", "H02"),
-          make("SES-2002", "茶馆", "小剧场", "2026-12-27", "周日", "19:00", "话剧", "1", "H02")};
 }
 
 int CategoryIndex(const DemoArea& area, int row) {
@@ -174,16 +163,6 @@ std::string CategoryItems(const DemoArea& area, int fromRow, int toRow) {
   return items;
 }
 
-std::string SessionRows(const std::vector<DemoSession>& sessions) {
-  std::string xml = "<ses>";
-  for (const DemoSession& s : sessions) {
-    xml += "<s";
-    for (int i = 0; i < 10; ++i) xml += Attr(kSessionAttrNames[i], s.field[i]);
-    xml += "/>";
-  }
-  return xml + "</ses>";
-}
-
 }  // namespace
 
 const std::vector<DemoHall>& DemoHalls() {
@@ -191,25 +170,47 @@ const std::vector<DemoHall>& DemoHalls() {
   return halls;
 }
 
-const std::vector<DemoSession>& DemoSessions() {
-  static const std::vector<DemoSession> sessions = MakeSessions();
-  return sessions;
-}
-
-const DemoSession* FindDemoSession(const std::string& key) {
-  for (const DemoSession& s : DemoSessions()) {
-    if (s.field[0] == key) return &s;
-  }
-  return nullptr;
-}
-
-const DemoHall* HallOfSession(const std::string& sessionKey) {
-  const DemoSession* session = FindDemoSession(sessionKey);
-  if (!session) return nullptr;
+const DemoHall* FindDemoHall(const std::string& hallKey) {
   for (const DemoHall& hall : DemoHalls()) {
-    if (hall.key == session->hallKey) return &hall;
+    if (hall.key == hallKey) return &hall;
   }
   return nullptr;
+}
+
+const std::vector<DemoCode>& DemoGenres() {
+  static const std::vector<DemoCode> genres = {{"G1", "舞蹈", ""}, {"G2", "戏剧", ""}, {"G3", "音乐", ""}};
+  return genres;
+}
+
+const std::vector<DemoCode>& DemoShows() {
+  static const std::vector<DemoCode> shows = {{"S101", "天鹅湖", "G1"},     {"S102", "胡桃夹子", "G1"},
+                                              {"S201", "雷雨", "G2"},       {"S202", "茶馆", "G2"},
+                                              {"S301", "新年音乐会", "G3"}, {"S302", "钢琴独奏会", "G3"}};
+  return shows;
+}
+
+const std::vector<DemoCode>& DemoStates() {
+  static const std::vector<DemoCode> states = {{kOnSaleState, "在售", ""}, {"K2", "预售", ""}};
+  return states;
+}
+
+// Twelve sessions, three pages of the picker: the four on sale come first.
+const std::vector<DemoSessionSeed>& DemoSessionSeeds() {
+  static const std::vector<DemoSessionSeed> seeds = {
+      {"SES-1001", "S101", "H01", 3, "19:30", kOnSaleState, "21"},
+      {"SES-1002", "S102", "H01", 4, "19:30", kOnSaleState, "21"},
+      {"SES-2001", "S201", "H02", 5, "14:00", kOnSaleState, "21"},
+      {"SES-2002", "S202", "H02", 6, "19:00", kOnSaleState, "21"},
+      {"SES-1003", "S101", "H01", 10, "14:00", "K2", "1"},
+      {"SES-1004", "S102", "H01", 11, "19:30", "K2", "1"},
+      {"SES-2003", "S201", "H02", 12, "19:00", "K2", "1"},
+      {"SES-2004", "S202", "H02", 13, "14:00", "K2", "1"},
+      {"SES-3001", "S301", "H01", 20, "19:30", "K2", "1"},
+      {"SES-3002", "S301", "H01", 21, "19:30", "K2", "1"},
+      {"SES-3003", "S302", "H02", 25, "19:30", "K2", "1"},
+      {"SES-3004", "S302", "H02", 26, "19:30", "K2", "1"},
+  };
+  return seeds;
 }
 
 const DemoArea* FindDemoArea(const DemoHall& hall, const std::string& areaKey) {
@@ -232,6 +233,12 @@ bool IsSold(const DemoArea& area, int row, int column) {
   return (h * 2654435761u >> 28) < 3;  // about one seat in five
 }
 
+bool IsSoldIn(const std::string& sessionKey, const DemoArea& area, int row, int column) {
+  unsigned h = static_cast<unsigned>(row * 131 + column * 71 + static_cast<int>(area.key.back()) * 17);
+  for (char c : sessionKey) h = h * 31 + static_cast<unsigned char>(c);
+  return (h * 2654435761u >> 28) < 3;
+}
+
 int SeatCount(const DemoArea& area) {
   int count = 0;
   for (int r = 1; r <= area.rows; ++r)
@@ -239,9 +246,20 @@ int SeatCount(const DemoArea& area) {
   return count;
 }
 
-std::string SessionCatalogReply() {
-  std::string xml = std::string(kReplyPrologue) + "<head><title>1</title><note>" + std::to_string(DemoSessions().size()) +
-                    "</note></head>" + SessionRows(DemoSessions());
+std::string SessionRows(const std::vector<DemoSession>& sessions) {
+  std::string xml = "<ses>";
+  for (const DemoSession& s : sessions) {
+    xml += "<s";
+    for (int i = 0; i < 10; ++i) xml += Attr(kSessionAttrNames[i], s.field[i]);
+    xml += "/>";
+  }
+  return xml + "</ses>";
+}
+
+
+std::string SessionCatalogReply(const std::vector<DemoSession>& sessions) {
+  std::string xml = std::string(kReplyPrologue) + "<head><title>1</title><note>" + std::to_string(sessions.size()) +
+                    "</note></head>" + SessionRows(sessions);
   // Two show types share a name on purpose: a name looked up finds the first one.
   xml += "<tA>" + Pair("t", kPairAttrCode, "T1", kPairAttrName, "芭蕾") + Pair("t", kPairAttrCode, "T2", kPairAttrName, "话剧") +
          Pair("t", kPairAttrCode, "T3", kPairAttrName, "芭蕾") + "</tA>";
@@ -252,9 +270,8 @@ std::string SessionCatalogReply() {
   return xml;
 }
 
-std::string SessionPageReply(int page) {
+std::string SessionPageReply(const std::vector<DemoSession>& all, int page) {
   const int perPage = 2;
-  const std::vector<DemoSession>& all = DemoSessions();
   int pages = static_cast<int>((all.size() + perPage - 1) / perPage);
   std::vector<DemoSession> rows;
   for (size_t i = 0; i < all.size(); ++i) {
@@ -270,13 +287,15 @@ std::string CodeTableReply() {
          Pair("x", kPairAttrCode, "K4", kPairAttrName, "赠票") + "</c>";
 }
 
-std::string AreaReply(const DemoArea& area) {
+std::string AreaReply(const DemoArea& area, const std::string& saleFlags) {
+  std::string flags = saleFlags.empty() ? std::string() : kSaleFlagsOpen + XmlEscape(saleFlags) + kSaleFlagsClose;
   return std::string("<area>") + Element("name", area.name) + Element("key", area.key) + Element("kind", area.kind) +
          Element("rows", std::to_string(area.rows)) + Element("cols", std::to_string(area.columns)) +
-         Element("extra", area.extra) + "</area>";
+         Element("extra", area.extra) + flags + "</area>";
 }
 
-std::string CellDocument(const DemoArea& area) {
+std::string CellDocument(const DemoArea& area, const SoldSeats& soldSeats, bool ticketTexts) {
+  auto isSold = [&](int r, int c) { return soldSeats ? soldSeats(r, c) : IsSold(area, r, c); };
   std::string xml;
   xml.reserve(static_cast<size_t>(area.rows) * area.columns * 170);
   xml += std::string(kMapDocOpen) + "<cells>";
@@ -284,7 +303,7 @@ std::string CellDocument(const DemoArea& area) {
     for (int c = 1; c <= area.columns; ++c) {
       if (!HasSeat(area, r, c)) continue;
       const DemoCategory& category = area.categories[CategoryIndex(area, r)];
-      bool sold = IsSold(area, r, c);
+      bool sold = isSold(r, c);
       std::string number = std::to_string(SeatNumber(area, r, c));
       xml += "<cell row=\"" + std::to_string(r) + "\" col=\"" + std::to_string(c) + "\"";
       xml += Attr("colour", sold ? std::string("#B0B0B0") : category.colour);
@@ -293,6 +312,11 @@ std::string CellDocument(const DemoArea& area) {
       const std::string values[10] = {SeatKey(area, r, c), area.name, RowText(r), number + "号", area.extra,
                                       number, category.name, category.price, sold ? kFlagOn : kFlagOff, category.key};
       for (int i = 0; i < 10; ++i) xml += Attr(kSeatAttrNames[i], values[i]);
+      if (ticketTexts) {
+        xml += Attr(kSaleSeatAttrNames[0], area.name + RowText(r));
+        xml += Attr(kSaleSeatAttrNames[1], number + "号");
+        xml += Attr(kSaleSeatAttrNames[2], area.extra);
+      }
       xml += "/>";
     }
   }
@@ -300,11 +324,15 @@ std::string CellDocument(const DemoArea& area) {
   return xml;
 }
 
-std::string LegendReply(const DemoArea& area) {
+std::string LegendReply(const DemoArea& area) { return LegendReply(std::vector<const DemoArea*>{&area}); }
+
+std::string LegendReply(const std::vector<const DemoArea*>& areas) {
   std::string xml = std::string(kReplyPrologue) + kMessageOpenTag + kReplyMessage + kMessageCloseTag + kLegendBlockStart;
-  for (const DemoCategory& c : area.categories) {
-    xml += std::string("<t") + Attr(kLegendAttrCode, c.code) + Attr(kLegendAttrKey, c.key) + Attr(kLegendAttrPrice, c.price) +
-           Attr(kLegendAttrName, c.name) + Attr(kLegendAttrColour, c.colour) + "/>";
+  for (const DemoArea* area : areas) {
+    for (const DemoCategory& c : area->categories) {
+      xml += std::string("<t") + Attr(kLegendAttrCode, c.code) + Attr(kLegendAttrKey, c.key) +
+             Attr(kLegendAttrPrice, c.price) + Attr(kLegendAttrName, c.name) + Attr(kLegendAttrColour, c.colour) + "/>";
+    }
   }
   xml += std::string(kLegendBlockEnd) + "<codes>" + Pair("c", kPairAttrCode, "K1", kPairAttrName, "全价票") +
          Pair("c", kPairAttrCode, "K2", kPairAttrName, "学生票") + "</codes>" + Element("limitA", "6") +
@@ -322,20 +350,21 @@ std::string QuantityLegendReply(const DemoArea& area) {
   return xml + "</qty></reply>";
 }
 
-std::string SeatMapReply(const DemoHall& hall, const DemoArea& area) {
+std::string SeatMapReply(const DemoHall& hall, const DemoArea& area, const SoldSeats& sold) {
   if (area.kind != kFlagOn) return QuantityLegendReply(area) + AreaReply(area);
   // The legend block, then the area record, then the cell document: each window cuts what it needs.
-  return LegendReply(area) + AreaReply(area) + "<caption>" + XmlEscape(hall.name + " " + area.name) + "</caption>" +
-         CellDocument(area);
+  return LegendReply(area) + AreaReply(area) + kMapCaptionOpen + XmlEscape(hall.name + " " + area.name) +
+         kMapCaptionClose + CellDocument(area, sold);
 }
 
-std::string SummaryReply(const DemoArea& area) {
+std::string SummaryReply(const DemoArea& area, const SoldSeats& soldSeats) {
+  auto isSold = [&](int r, int c) { return soldSeats ? soldSeats(r, c) : IsSold(area, r, c); };
   std::string xml = "<summary>";
   for (size_t i = 0; i < area.categories.size(); ++i) {
     int sold = 0;
     for (int r = 1; r <= area.rows; ++r)
       for (int c = 1; c <= area.columns; ++c)
-        if (HasSeat(area, r, c) && CategoryIndex(area, r) == static_cast<int>(i) && IsSold(area, r, c)) ++sold;
+        if (HasSeat(area, r, c) && CategoryIndex(area, r) == static_cast<int>(i) && isSold(r, c)) ++sold;
     const DemoCategory& category = area.categories[i];
     xml += std::string("<s") + Attr(kPairAttrCode, category.key) + Attr(kPairAttrName, category.name) +
            Attr(kSummaryAttr3, std::to_string(sold)) + Attr(kSummaryAttr4, category.colour) + "/>";
@@ -343,13 +372,14 @@ std::string SummaryReply(const DemoArea& area) {
   return xml + "</summary>";
 }
 
-std::string ExportReply(const DemoArea& area) {
+std::string ExportReply(const DemoArea& area, const SoldSeats& soldSeats) {
+  auto isSold = [&](int r, int c) { return soldSeats ? soldSeats(r, c) : IsSold(area, r, c); };
   std::string xml = "<export>";
   for (int r = 1; r <= area.rows; ++r) {
     for (int c = 1; c <= area.columns; ++c) {
       if (!HasSeat(area, r, c)) continue;
       const std::string values[6] = {area.name, RowText(r), std::to_string(c), std::to_string(SeatNumber(area, r, c)),
-                                     area.categories[CategoryIndex(area, r)].name, IsSold(area, r, c) ? kFlagOn : kFlagOff};
+                                     area.categories[CategoryIndex(area, r)].name, isSold(r, c) ? kFlagOn : kFlagOff};
       xml += "<e";
       for (int i = 0; i < 6; ++i) xml += Attr(kExportAttrNames[i], values[i]);
       xml += "/>";
@@ -423,7 +453,7 @@ const DemoArea* AreaOfCode(const std::string& code) {
 
 namespace standin {
 
-std::string QueryRecordsReply(const std::string& sessionKey) {
+std::string QueryRecordsReply(const std::string& sessionKey, const DemoHall* hall) {
   std::string xml = std::string(kReplyPrologue) + "<msg><head><title>1</title><note>3</note></head><recs>";
   struct Row {
     const char* key;
@@ -448,7 +478,7 @@ std::string QueryRecordsReply(const std::string& sessionKey) {
   static const char* const kChannels[][2] = {{"W", "窗口"}, {"N", "网络"}, {"P", "电话"}};
   for (auto& c : kChannels) xml += Pair("x", kQueryListAttrNames[0][0], c[0], kQueryListAttrNames[0][1], c[1]);
   xml += "</la><lbbb>";
-  if (const DemoHall* hall = HallOfSession(sessionKey)) {
+  if (hall) {
     for (const DemoArea& area : hall->areas)
       xml += Pair("x", kQueryListAttrNames[1][0], area.key, kQueryListAttrNames[1][1], area.name);
   }

@@ -3,6 +3,7 @@
 // control's cell documents of the seat maps. The shapes are those of docs/protocol.md.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct DemoArea {
   std::vector<DemoCategory> categories;
   // The category of the seats of a row (1-based), by bands of rows.
   std::vector<int> categoryFirstRows;
+  // Where the area's clickable item lies on the venue picture.
+  int itemX = 0, itemY = 0, itemWidth = 0, itemHeight = 0;
 };
 
 struct DemoHall {
@@ -37,37 +40,64 @@ struct DemoHall {
   std::vector<DemoArea> areas;
 };
 
+// A show session as the client gets it (the ten fields of its record) and its hall.
 struct DemoSession {
   std::string field[10];
   std::string hallKey;
 };
 
+// What the database is filled with on the first start: genres (the picker's first level), shows
+// of a genre (second level), sale states (the kind list) and sessions of a show in a hall.
+struct DemoCode {
+  std::string code;
+  std::string name;
+  std::string parent;  // a show's genre
+};
+struct DemoSessionSeed {
+  std::string key, showCode, hallKey;
+  int dayOffset;  // days after the first start
+  std::string time, stateCode, saleFlags;
+};
+const std::vector<DemoCode>& DemoGenres();
+const std::vector<DemoCode>& DemoShows();
+const std::vector<DemoCode>& DemoStates();
+const std::vector<DemoSessionSeed>& DemoSessionSeeds();
+// The state of sessions on sale (the other one is advance sale).
+inline constexpr char kOnSaleState[] = "K1";
+
 const std::vector<DemoHall>& DemoHalls();
-const std::vector<DemoSession>& DemoSessions();
-const DemoSession* FindDemoSession(const std::string& key);
-const DemoHall* HallOfSession(const std::string& sessionKey);
+const DemoHall* FindDemoHall(const std::string& hallKey);
 const DemoArea* FindDemoArea(const DemoHall& hall, const std::string& areaKey);
 // The area a section or row code of the cascade ("A01-S2", "A01-S2-R10") belongs to.
 const DemoArea* AreaOfCode(const std::string& code);
 
-// Whether the area has a seat at a grid position, and whether that seat is sold.
+// Whether the area has a seat at a grid position, and whether that seat is sold: IsSold is the
+// pattern of the seat maps made without a session, IsSoldIn the one a session starts with.
 bool HasSeat(const DemoArea& area, int row, int column);
 bool IsSold(const DemoArea& area, int row, int column);
+bool IsSoldIn(const std::string& sessionKey, const DemoArea& area, int row, int column);
 int SeatCount(const DemoArea& area);
+// The sold seats of an area as (row, column); an empty function takes IsSold.
+using SoldSeats = std::function<bool(int row, int column)>;
 
 // Reply texts. Those that the loaders cut start with the 39-character declaration.
-std::string SessionCatalogReply();
-std::string SessionPageReply(int page);
+std::string SessionCatalogReply(const std::vector<DemoSession>& sessions);
+std::string SessionPageReply(const std::vector<DemoSession>& sessions, int page);
+std::string SessionRows(const std::vector<DemoSession>& sessions);
 std::string CodeTableReply();
-std::string AreaReply(const DemoArea& area);
-std::string CellDocument(const DemoArea& area);
+// The area record; saleFlags, when given, rides inside it between kSaleFlagsOpen/Close.
+std::string AreaReply(const DemoArea& area, const std::string& saleFlags = std::string());
+// With ticketTexts the cells also carry the printed texts kSaleSeatAttrNames.
+std::string CellDocument(const DemoArea& area, const SoldSeats& sold = SoldSeats(), bool ticketTexts = false);
 std::string LegendReply(const DemoArea& area);
+// The legend of several areas at once (a session's whole hall), categories in area order.
+std::string LegendReply(const std::vector<const DemoArea*>& areas);
 std::string QuantityLegendReply(const DemoArea& area);
-std::string SeatMapReply(const DemoHall& hall, const DemoArea& area);
-std::string SummaryReply(const DemoArea& area);
-std::string ExportReply(const DemoArea& area);
-// The record query's first reply: records, the channel list and the areas of the session.
-std::string QueryRecordsReply(const std::string& sessionKey);
+std::string SeatMapReply(const DemoHall& hall, const DemoArea& area, const SoldSeats& sold = SoldSeats());
+std::string SummaryReply(const DemoArea& area, const SoldSeats& sold = SoldSeats());
+std::string ExportReply(const DemoArea& area, const SoldSeats& sold = SoldSeats());
+// The record query's first reply: records, the channel list and the areas of the session's hall.
+std::string QueryRecordsReply(const std::string& sessionKey, const DemoHall* hall);
 std::string SecondChoicesReply(const std::string& firstCode);
 std::string CascadeAreaReply(const DemoArea* area);
 std::string CascadeSectionReply(const DemoArea* area, const std::string& sectionCode);

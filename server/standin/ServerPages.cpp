@@ -12,6 +12,8 @@ namespace {
 constexpr char kHtmlContentType[] = "text/html; charset=UTF-8";
 constexpr char kSessionExpiredTitle[] = "会话已失效";
 constexpr char kSessionExpiredText[] = "请重新登录。";
+constexpr char kNoFunctionTitle[] = "没有权限";
+constexpr char kNoFunctionText[] = "您没有使用此功能的权限。";
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -41,6 +43,23 @@ Reply HtmlReply(int status, const std::string& html) {
 }
 
 Reply Expired() { return HtmlReply(403, Page(kSessionExpiredTitle, "<p>" + std::string(kSessionExpiredText) + "</p>")); }
+Reply NotTheirs() { return HtmlReply(403, Page(kNoFunctionTitle, "<p>" + std::string(kNoFunctionText) + "</p>")); }
+
+// The pages this server serves, by the address a function of the operator's list names.
+const char* const kFunctionPages[] = {kOrderQueryPage, kVenueLayoutsPage, kPriceLevelsPage};
+
+bool IsServedPage(const std::string& url) {
+  for (const char* page : kFunctionPages)
+    if (url == page) return true;
+  return false;
+}
+
+// True when one of the operator's functions is this page.
+bool HasPage(TicketDatabase& db, const Operator& op, const std::string& page) {
+  for (const Function& f : db.FunctionsOf(op.login))
+    if (f.url == page) return true;
+  return false;
+}
 
 std::string Link(const std::string& href, const std::string& text) {
   return "<a href=\"" + Escape(href) + "\">" + Escape(text) + "</a>";
@@ -80,34 +99,38 @@ int KeepAliveLog::Refused() const {
 std::shared_ptr<KeepAliveLog> AddServerPages(StandInServer& server) {
   auto log = std::make_shared<KeepAliveLog>();
   TicketDatabase* db = &server.Database();
+  // The home page offers the operator's own function pages, in the order of the function list.
   server.HandlePage(kHomePagePath, [db](const Request& request) {
     auto op = SessionOperator(*db, request);
     if (!op) return Expired();
     std::string body = "<h1>售票系统首页</h1><p>欢迎您，" + Escape(op->name) + "（" + Escape(op->role) + "）</p><ul>";
-    body += "<li>" + Link(kOrderQueryPage, "订单查询") + "</li>";
-    body += "<li>" + Link(kVenueLayoutsPage, "座位图维护") + "</li></ul>";
+    for (const Function& f : db->FunctionsOf(op->login))
+      if (IsServedPage(f.url)) body += "<li>" + Link(f.url, f.name) + "</li>";
+    body += "</ul>";
     return HtmlReply(200, Page("首页", body));
   });
-  server.HandlePage(std::string("/") + kOrderQueryPage, [db](const Request& request) {
-    auto op = SessionOperator(*db, request);
-    if (!op) return Expired();
-    std::string body = "<h1>订单查询</h1><p>操作员 " + Escape(op->id) + " 今日暂无订单。</p>" +
-                       Link("../home.do", "返回首页");
-    return HtmlReply(200, Page("订单查询", body));
-  });
-  server.HandlePage(std::string("/") + kVenueLayoutsPage, [db](const Request& request) {
-    auto op = SessionOperator(*db, request);
-    if (!op) return Expired();
+  // A function page is served only to an operator whose function list holds it.
+  auto page = [db](const char* address, auto content) {
+    return [db, address, content](const Request& request) {
+      auto op = SessionOperator(*db, request);
+      if (!op) return Expired();
+      if (!HasPage(*db, *op, address)) return NotTheirs();
+      return HtmlReply(200, content(*db, *op));
+    };
+  };
+  server.HandlePage(std::string("/") + kOrderQueryPage, page(kOrderQueryPage, [](TicketDatabase&, const Operator& op) {
+    return Page("订单查询", "<h1>订单查询</h1><p>操作员 " + Escape(op.id) + " 今日暂无订单。</p>" +
+                                Link("../home.do", "返回首页"));
+  }));
+  server.HandlePage(std::string("/") + kVenueLayoutsPage, page(kVenueLayoutsPage, [](TicketDatabase& db, const Operator& op) {
     std::string body = "<h1>座位图维护</h1><table><tr><td>1号厅</td><td>3156座</td></tr>"
-                       "<tr><td>2号厅</td><td>420座</td></tr></table>" +
-                       Link("pricelevels.do", "票价等级");
-    return HtmlReply(200, Page("座位图维护", body));
-  });
-  server.HandlePage(std::string("/") + kPriceLevelsPage, [db](const Request& request) {
-    auto op = SessionOperator(*db, request);
-    if (!op) return Expired();
-    return HtmlReply(200, Page("票价等级", "<h1>票价等级</h1><p>A 280元　B 180元　C 80元</p>"));
-  });
+                       "<tr><td>2号厅</td><td>420座</td></tr></table>";
+    if (HasPage(db, op, kPriceLevelsPage)) body += Link("pricelevels.do", "票价等级");
+    return Page("座位图维护", body);
+  }));
+  server.HandlePage(std::string("/") + kPriceLevelsPage, page(kPriceLevelsPage, [](TicketDatabase&, const Operator&) {
+    return Page("票价等级", "<h1>票价等级</h1><p>A 280元　B 180元　C 80元</p>");
+  }));
   server.HandlePage(kKeepAlivePath, [db, log](const Request& request) {
     auto op = SessionOperator(*db, request);
     if (!op) {

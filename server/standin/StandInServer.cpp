@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "FormBody.h"
@@ -39,6 +40,8 @@ std::string Element(const char* name, const std::string& text) {
   return std::string("<") + name + ">" + XmlEscape(text) + "</" + name + ">";
 }
 
+bool StartsWith(const std::string& text, const std::string& lead) { return text.compare(0, lead.size(), lead) == 0; }
+
 Reply XmlReply(const std::string& xml) {
   Reply reply;
   reply.body = xml;
@@ -53,6 +56,32 @@ std::string LoginFailureXml(const std::string& message) {
          kLoginReplyElement + ">";
 }
 
+void EncodeReply(Reply& reply, CodePage page) {
+  if (reply.asStored) {
+    if (reply.contentType.empty()) reply.contentType = "application/octet-stream";
+    return;
+  }
+  if (page == CodePage::kUtf8 && StartsWith(reply.body, kXmlDeclaration)) {
+    reply.body.replace(0, kReplyPrologueLength, kReplyPrologueUtf8);
+  }
+  size_t meta = reply.body.find(kHtmlCharsetMeta);
+  if (meta != std::string::npos) {
+    reply.body.replace(meta, sizeof(kHtmlCharsetMeta) - 1, std::string("<meta charset=\"") + CharsetName(page) + "\">");
+  }
+  reply.body = EncodeText(reply.body, page);
+  std::string type = reply.contentType.empty() ? kTextContentType : reply.contentType;
+  size_t parameters = type.find(';');
+  if (parameters != std::string::npos) type.resize(parameters);
+  reply.contentType = type + "; charset=" + CharsetName(page);
+}
+
+std::map<std::string, std::string> DecodeForm(const std::map<std::string, std::string>& form, CodePage page) {
+  if (page == CodePage::kUtf8) return form;
+  std::map<std::string, std::string> decoded;
+  for (const auto& [key, value] : form) decoded.emplace(DecodeText(key, page), DecodeText(value, page));
+  return decoded;
+}
+
 StandInServer::StandInServer() : m_impl(new Impl) {}
 
 StandInServer::~StandInServer() { Stop(); }
@@ -61,23 +90,52 @@ std::string StandInServer::BaseUrl() const {
   return "http://" + m_host + ":" + std::to_string(m_port) + kServerBasePath;
 }
 
+void StandInServer::AfterOpen(std::function<bool(TicketDatabase&, std::string*)> step) {
+  m_afterOpen.push_back(std::move(step));
+}
+
+void StandInServer::DelayReplies(const std::string& subPath, int milliseconds) {
+  {
+    std::lock_guard<std::mutex> lock(m_delayLock);
+    if (milliseconds > 0) m_delays[subPath] = milliseconds;
+    else m_delays.erase(subPath);
+  }
+  m_delayChanged.notify_all();
+}
+
+size_t StandInServer::RequestCount(const std::string& subPath) {
+  std::lock_guard<std::mutex> lock(m_delayLock);
+  auto it = m_pathCounts.find(subPath);
+  return it == m_pathCounts.end() ? 0 : it->second;
+}
+
 void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
-  auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
+  auto serve = [this, handler, subPath](const httplib::Request& in, httplib::Response& out) {
     ++m_requestCount;
+    {
+      std::unique_lock<std::mutex> lock(m_delayLock);
+      ++m_pathCounts[subPath];
+      auto it = m_delays.find(subPath);
+      if (it != m_delays.end()) {
+        // Held until the time is up or the delay of the path is ended.
+        m_delayChanged.wait_for(lock, std::chrono::milliseconds(it->second), [&] { return !m_delays.count(subPath); });
+      }
+    }
     Request request;
     request.path = in.path;
     request.body = in.body;
-    request.form = ParseForm(in.body);
+    request.form = DecodeForm(ParseForm(in.body), m_codePage);
     request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
     Reply reply;
     {
       std::lock_guard<std::mutex> lock(m_dbLock);
       reply = handler(request);
     }
+    EncodeReply(reply, m_codePage);
     out.status = reply.status;
     if (!reply.sessionCookie.empty())
       out.set_header("Set-Cookie", std::string(kSessionCookieName) + "=" + reply.sessionCookie + "; Path=/; HttpOnly");
-    out.set_content(reply.body, reply.contentType.empty() ? "text/plain; charset=UTF-8" : reply.contentType.c_str());
+    out.set_content(reply.body, reply.contentType.c_str());
   };
   std::string path = std::string(kServerBasePath) + subPath;
   m_impl->http.Post(path, serve);
@@ -88,15 +146,19 @@ void StandInServer::HandlePage(const std::string& subPath, std::function<Reply(c
   auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
     Request request;
     request.path = in.path;
-    for (const auto& [key, value] : in.params) request.form.emplace(key, value);
+    std::map<std::string, std::string> query;
+    for (const auto& [key, value] : in.params) query.emplace(key, value);
+    request.form = DecodeForm(query, m_codePage);
     request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
     Reply reply;
     {
       std::lock_guard<std::mutex> lock(m_dbLock);
       reply = handler(request);
     }
+    if (reply.contentType.empty()) reply.contentType = "text/html";
+    EncodeReply(reply, m_codePage);
     out.status = reply.status;
-    out.set_content(reply.body, reply.contentType.empty() ? "text/html; charset=UTF-8" : reply.contentType.c_str());
+    out.set_content(reply.body, reply.contentType.c_str());
   };
   m_impl->http.Get(std::string(kServerBasePath) + subPath, serve);
 }
@@ -114,6 +176,9 @@ bool StandInServer::Start(const std::string& dataFolder, int port, const std::st
       if (!m_db.LoadDemoData(demo, &m_error)) return false;
     }
   }
+  for (const auto& step : m_afterOpen) {
+    if (!step(m_db, &m_error)) return false;
+  }
   Handle("", [this](const Request& request) { return Login(request); });
   if (port == 0) {
     m_port = m_impl->http.bind_to_any_port(host);
@@ -130,6 +195,11 @@ bool StandInServer::Start(const std::string& dataFolder, int port, const std::st
 }
 
 void StandInServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(m_delayLock);
+    m_delays.clear();
+  }
+  m_delayChanged.notify_all();
   m_impl->http.stop();
   if (m_thread.joinable()) m_thread.join();
 }

@@ -3,28 +3,34 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "CodePage.h"
 #include "TicketDatabase.h"
 
 namespace standin {
 
+// A handler's reply: text in UTF-8, turned into the server's code page on the way out (its
+// charset replaces any the content type names), unless it is a file served as stored.
 struct Reply {
   int status = 200;
   std::string body;
   std::string contentType;
   std::string sessionCookie;  // set as the session cookie when not empty
+  bool asStored = false;      // the body's bytes go out unchanged
 };
 
 struct Request {
   std::string path;
-  std::string body;
-  std::map<std::string, std::string> form;
+  std::string body;  // as it came, in the server's code page
+  std::map<std::string, std::string> form;  // keys and values in UTF-8
   std::string sessionCookie;  // the session cookie the client sent, if any
 };
 
@@ -34,6 +40,10 @@ class StandInServer {
   ~StandInServer();
   StandInServer(const StandInServer&) = delete;
   StandInServer& operator=(const StandInServer&) = delete;
+
+  // The code page spoken on the wire (GBK unless set otherwise); set before Start.
+  void SetCodePage(CodePage page) { m_codePage = page; }
+  CodePage GetCodePage() const { return m_codePage; }
 
   // Opens <dataFolder>/quintara.db (filled from <dataFolder>/demo-data.ini when it holds no
   // operator yet), binds host:port (port 0: a free one) and serves on a thread of its own.
@@ -47,14 +57,23 @@ class StandInServer {
   std::string BaseUrl() const;
 
   TicketDatabase& Database() { return m_db; }
-  // POST handlers below the base path ("" is the base path itself).
+  // POST handlers below the base path ("" is the base path itself). Every handler works in
+  // UTF-8: the form values it reads and the text it replies are converted here.
   void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
   // GET handlers below the base path, for the pages the client's browser loads.
   void HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler);
+  // Steps run by Start once the database is open and the demo data loaded, before the first
+  // request (services fill tables of their own here); a false result fails the start.
+  void AfterOpen(std::function<bool(TicketDatabase& db, std::string* error)> step);
+  // A test setting: every POST reply of the path (below the base path, as given to Handle) waits
+  // this long before it is made; 0 ends the delay and lets the replies that wait go at once.
+  void DelayReplies(const std::string& subPath, int milliseconds);
 
   Reply Login(const Request& request);
   // POST requests answered so far, for tests that count what a client sent.
   size_t RequestCount() const { return m_requestCount.load(); }
+  // POST requests answered so far on one path (below the base path, as given to Handle).
+  size_t RequestCount(const std::string& subPath);
 
  private:
   struct Impl;
@@ -65,10 +84,23 @@ class StandInServer {
   std::string m_host;
   std::string m_error;
   int m_port = 0;
+  CodePage m_codePage = CodePage::kGbk;
   std::atomic<size_t> m_requestCount{0};
+  std::vector<std::function<bool(TicketDatabase&, std::string*)>> m_afterOpen;
+  std::mutex m_delayLock;
+  std::condition_variable m_delayChanged;
+  std::map<std::string, int> m_delays;
+  std::map<std::string, size_t> m_pathCounts;
 };
 
 // The login reply for a result text alone (a failure).
 std::string LoginFailureXml(const std::string& message);
+
+// What goes on the wire for a handler's reply in the code page: the text converted, the
+// handlers' XML declaration and HTML charset element replaced by the code page's, and the
+// content type's charset set (text/plain when it names none).
+void EncodeReply(Reply& reply, CodePage page);
+// The form values (and keys) of a body in the code page, as UTF-8.
+std::map<std::string, std::string> DecodeForm(const std::map<std::string, std::string>& form, CodePage page);
 
 }  // namespace standin

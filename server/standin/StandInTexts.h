@@ -2,12 +2,19 @@
 // client/foundation/ServerProtocol.h.
 #pragma once
 
+#include "ReplyTexts.h"
+
 // Where the server's pages and requests live: the client's server base URL ends in it.
 inline constexpr char kServerBasePath[] = "/boxoffice";
 inline constexpr char kDatabaseFileName[] = "quintara.db";
 inline constexpr char kDemoDataFileName[] = "demo-data.ini";
-inline constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-inline constexpr char kXmlContentType[] = "text/xml; charset=UTF-8";
+// Handlers write UTF-8 text and start XML with this declaration and HTML pages with this meta
+// element; StandInServer turns both into those of the code page it speaks, with the text.
+inline constexpr const char* kXmlDeclaration = kReplyPrologue;
+inline constexpr char kHtmlCharsetMeta[] = "<meta charset=\"UTF-8\">";
+// Content types without a charset: the server adds its own.
+inline constexpr char kXmlContentType[] = "text/xml";
+inline constexpr char kTextContentType[] = "text/plain";
 
 // Login results other than success, shown by the client as they stand.
 inline constexpr char kLoginBadCredentials[] = "用户名或密码错误";

@@ -7,47 +7,12 @@
 #include <sstream>
 
 #include "Password.h"
+#include "SqlStatement.h"
 #include "StandInTexts.h"
 
 namespace standin {
 
 namespace {
-
-// One prepared statement; every value goes in through a bound parameter.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement& Bind(const std::string& text) {
-    if (m_stmt) sqlite3_bind_text(m_stmt, ++m_index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& BindBlob(const std::string& bytes) {
-    if (m_stmt) sqlite3_bind_blob(m_stmt, ++m_index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& Bind(int value) {
-    if (m_stmt) sqlite3_bind_int(m_stmt, ++m_index, value);
-    return *this;
-  }
-  bool Step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-  bool Run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
-  std::string Text(int column) {
-    const unsigned char* text = sqlite3_column_text(m_stmt, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, column)) : std::string();
-  }
-  std::string Blob(int column) {
-    const void* data = sqlite3_column_blob(m_stmt, column);
-    return data ? std::string(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)) : std::string();
-  }
-  int Int(int column) { return sqlite3_column_int(m_stmt, column); }
-
- private:
-  sqlite3_stmt* m_stmt = nullptr;
-  int m_index = 0;
-};
 
 const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS offices(id TEXT PRIMARY KEY, name TEXT, city TEXT, type TEXT);"
@@ -60,7 +25,7 @@ const char kSchema[] =
 
 const char kOperatorColumns[] = "login, name, id, role, dept, office, keyid, keycode, enabled";
 
-Operator ReadOperator(Statement& row) {
+Operator ReadOperator(SqlStatement& row) {
   Operator op;
   op.login = row.Text(0);
   op.name = row.Text(1);
@@ -118,17 +83,17 @@ bool TicketDatabase::Open(const std::string& path) {
 }
 
 bool TicketDatabase::IsEmpty() {
-  Statement count(m_db, "SELECT COUNT(*) FROM operators");
+  SqlStatement count(m_db, "SELECT COUNT(*) FROM operators");
   return !count.Step() || count.Int(0) == 0;
 }
 
 bool TicketDatabase::AddOffice(const Office& office) {
-  return Statement(m_db, "INSERT OR REPLACE INTO offices VALUES(?, ?, ?, ?)")
+  return SqlStatement(m_db, "INSERT OR REPLACE INTO offices VALUES(?, ?, ?, ?)")
       .Bind(office.id).Bind(office.name).Bind(office.city).Bind(office.type).Run();
 }
 
 bool TicketDatabase::AddFunction(const Function& function) {
-  return Statement(m_db, "INSERT OR REPLACE INTO functions VALUES(?, ?, ?, ?)")
+  return SqlStatement(m_db, "INSERT OR REPLACE INTO functions VALUES(?, ?, ?, ?)")
       .Bind(function.id).Bind(function.name).Bind(function.parentId).Bind(function.url).Run();
 }
 
@@ -136,21 +101,21 @@ bool TicketDatabase::AddOperator(const Operator& op, const std::string& password
                                  const std::vector<std::string>& functionIds) {
   PasswordHash hash = HashNewPassword(password);
   if (hash.hash.empty()) return false;
-  if (!Statement(m_db, "INSERT OR REPLACE INTO operators VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+  if (!SqlStatement(m_db, "INSERT OR REPLACE INTO operators VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
            .Bind(op.login).BindBlob(hash.salt).BindBlob(hash.hash).Bind(hash.iterations)
            .Bind(op.name).Bind(op.id).Bind(op.role).Bind(op.dept).Bind(op.officeId)
            .Bind(op.keyId).Bind(op.keyCode).Bind(op.enabled ? 1 : 0).Run())
     return false;
-  Statement(m_db, "DELETE FROM operator_functions WHERE login = ?").Bind(op.login).Run();
+  SqlStatement(m_db, "DELETE FROM operator_functions WHERE login = ?").Bind(op.login).Run();
   int seq = 0;
   for (const auto& id : functionIds)
-    if (!Statement(m_db, "INSERT INTO operator_functions VALUES(?, ?, ?)").Bind(op.login).Bind(id).Bind(seq++).Run())
+    if (!SqlStatement(m_db, "INSERT INTO operator_functions VALUES(?, ?, ?)").Bind(op.login).Bind(id).Bind(seq++).Run())
       return false;
   return true;
 }
 
 std::optional<Operator> TicketDatabase::FindOperator(const std::string& login) {
-  Statement row(m_db, (std::string("SELECT ") + kOperatorColumns + " FROM operators WHERE login = ?").c_str());
+  SqlStatement row(m_db, (std::string("SELECT ") + kOperatorColumns + " FROM operators WHERE login = ?").c_str());
   row.Bind(login);
   if (!row.Step()) return std::nullopt;
   return ReadOperator(row);
@@ -158,7 +123,7 @@ std::optional<Operator> TicketDatabase::FindOperator(const std::string& login) {
 
 std::optional<Operator> TicketDatabase::FindOperatorByKey(const std::string& keyId, const std::string& keyCode) {
   if (keyId.empty() || keyCode.empty()) return std::nullopt;
-  Statement row(m_db,
+  SqlStatement row(m_db,
                 (std::string("SELECT ") + kOperatorColumns + " FROM operators WHERE keyid = ? AND keycode = ?").c_str());
   row.Bind(keyId).Bind(keyCode);
   if (!row.Step()) return std::nullopt;
@@ -166,7 +131,7 @@ std::optional<Operator> TicketDatabase::FindOperatorByKey(const std::string& key
 }
 
 bool TicketDatabase::CheckPassword(const std::string& login, const std::string& password) {
-  Statement row(m_db, "SELECT salt, hash, iterations FROM operators WHERE login = ?");
+  SqlStatement row(m_db, "SELECT salt, hash, iterations FROM operators WHERE login = ?");
   row.Bind(login);
   if (!row.Step()) {
     // Unknown names cost as much as known ones, so timing does not tell them apart.
@@ -178,7 +143,7 @@ bool TicketDatabase::CheckPassword(const std::string& login, const std::string& 
 }
 
 std::optional<Office> TicketDatabase::FindOffice(const std::string& id) {
-  Statement row(m_db, "SELECT id, name, city, type FROM offices WHERE id = ?");
+  SqlStatement row(m_db, "SELECT id, name, city, type FROM offices WHERE id = ?");
   row.Bind(id);
   if (!row.Step()) return std::nullopt;
   return Office{row.Text(0), row.Text(1), row.Text(2), row.Text(3)};
@@ -186,7 +151,7 @@ std::optional<Office> TicketDatabase::FindOffice(const std::string& id) {
 
 std::vector<Function> TicketDatabase::FunctionsOf(const std::string& login) {
   std::vector<Function> list;
-  Statement row(m_db,
+  SqlStatement row(m_db,
                 "SELECT f.id, f.name, f.pid, f.url FROM operator_functions o JOIN functions f ON f.id = o.function"
                 " WHERE o.login = ? ORDER BY o.seq");
   row.Bind(login);
@@ -195,18 +160,18 @@ std::vector<Function> TicketDatabase::FunctionsOf(const std::string& login) {
 }
 
 bool TicketDatabase::AddSession(const std::string& cookie, const std::string& login, const std::string& mac) {
-  return Statement(m_db, "INSERT INTO sessions(cookie, login, mac) VALUES(?, ?, ?)").Bind(cookie).Bind(login).Bind(mac).Run();
+  return SqlStatement(m_db, "INSERT INTO sessions(cookie, login, mac) VALUES(?, ?, ?)").Bind(cookie).Bind(login).Bind(mac).Run();
 }
 
 std::optional<std::string> TicketDatabase::SessionLogin(const std::string& cookie) {
-  Statement row(m_db, "SELECT login FROM sessions WHERE cookie = ?");
+  SqlStatement row(m_db, "SELECT login FROM sessions WHERE cookie = ?");
   row.Bind(cookie);
   if (!row.Step()) return std::nullopt;
   return row.Text(0);
 }
 
 std::optional<std::string> TicketDatabase::SessionMac(const std::string& cookie) {
-  Statement row(m_db, "SELECT mac FROM sessions WHERE cookie = ?");
+  SqlStatement row(m_db, "SELECT mac FROM sessions WHERE cookie = ?");
   row.Bind(cookie);
   if (!row.Step()) return std::nullopt;
   return row.Text(0);

@@ -51,6 +51,10 @@ class TicketDatabase {
   std::optional<std::string> SessionLogin(const std::string& cookie);
   std::optional<std::string> SessionMac(const std::string& cookie);
 
+  // The open database, for services that keep tables of their own (their own schema and
+  // statements); the server's lock is held around every handler.
+  sqlite3* Handle() const { return m_db; }
+
  private:
   bool Exec(const char* sql);
   sqlite3* m_db = nullptr;

@@ -67,14 +67,17 @@ void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
   // The manifest is served byte for byte: its signature covers the file as it is.
   server.Handle(kManifestRequestPath, [updateFolder](const Request&) {
     Reply reply;
+    // Its bytes are in the server's code page, as stored.
     if (!ReadFile(updateFolder + "/" + kManifestFileName, reply.body)) return NotFound();
     reply.contentType = kSignedXmlContentType;
+    reply.asStored = true;
     return reply;
   });
   server.Handle(kManifestSignatureRequestPath, [updateFolder](const Request&) {
     Reply reply;
     if (!ReadFile(updateFolder + "/" + kManifestFileName + kUpdateSignatureSuffix, reply.body)) return NotFound();
     reply.contentType = kBinaryContentType;
+    reply.asStored = true;
     return reply;
   });
   // The handler path is a pattern: everything after the download prefix is the file's path.
@@ -87,6 +90,7 @@ void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
     Reply reply;
     if (file.empty() || !ReadFile(file, reply.body)) return NotFound();
     reply.contentType = kBinaryContentType;
+    reply.asStored = true;
     return reply;
   });
 }

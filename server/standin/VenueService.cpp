@@ -3,75 +3,96 @@
 #include <cstdlib>
 
 #include "DemoHalls.h"
-#include "VenueProtocol.h"
+#include "SaleData.h"
+#include "SaleProtocol.h"
 
 namespace standin {
 namespace {
 
-std::string FormValue(const Request& request, const char* key) {
-  auto it = request.form.find(key);
-  return it == request.form.end() ? std::string() : it->second;
+const DemoHall* HallOf(SaleData& data, const Request& request) {
+  std::optional<DemoSession> session = data.FindSession(FormValue(request, kFormSession));
+  return session ? FindDemoHall(session->hallKey) : nullptr;
 }
 
-Reply Text(const std::string& body, const char* type = "text/xml; charset=UTF-8") {
-  Reply reply;
-  reply.body = body;
-  reply.contentType = type;
-  return reply;
-}
-
-const DemoArea* RequestedArea(const Request& request) {
-  const DemoHall* hall = HallOfSession(FormValue(request, kFormSession));
+const DemoArea* RequestedArea(SaleData& data, const Request& request) {
+  const DemoHall* hall = HallOf(data, request);
   return hall ? FindDemoArea(*hall, FormValue(request, kFormArea)) : nullptr;
+}
+
+// The sold seats of the requested session's area, as the database holds them.
+SoldSeats SoldIn(SaleData& data, const Request& request, const DemoArea& area) {
+  auto sold = std::make_shared<std::set<std::pair<int, int>>>(data.SoldSeats(FormValue(request, kFormSession), area.key));
+  return [sold](int row, int column) { return sold->count({row, column}) > 0; };
 }
 
 }  // namespace
 
 void AddVenueService(StandInServer& server) {
   TicketDatabase* db = &server.Database();
-  // Wraps a handler so that only requests of a logged-in operator reach it.
-  auto guarded = [db](std::function<Reply(const Request&)> handler) {
-    return [db, handler](const Request& request) {
-      if (request.sessionCookie.empty() || !db->SessionLogin(request.sessionCookie)) {
-        return Text(kNotLoggedInText, "text/plain; charset=UTF-8");
-      }
-      return handler(request);
-    };
-  };
-  server.Handle(kSessionCatalogPath, guarded([](const Request&) { return Text(SessionCatalogReply()); }));
-  server.Handle(kSessionPagePath, guarded([](const Request& request) {
-                  return Text(SessionPageReply(std::atoi(FormValue(request, kFormPage).c_str())));
+  auto data = std::make_shared<SaleData>(*db);
+  server.AfterOpen([data](TicketDatabase&, std::string* error) { return data->Prepare(SaleData::Today(), error); });
+  auto guarded = [db](Handler handler) { return Guarded(db, std::move(handler)); };
+  // The catalog and its pages list the sessions on sale.
+  server.Handle(kSessionCatalogPath, guarded([data](const Request&) {
+                  return TextReply(SessionCatalogReply(data->SessionsInState(kOnSaleState)));
                 }));
-  server.Handle(kCodeTablePath, guarded([](const Request&) { return Text(CodeTableReply()); }));
-  server.Handle(kQueryRecordsPath, guarded([](const Request& request) {
-                  return Text(QueryRecordsReply(FormValue(request, kFormSession)));
+  server.Handle(kSessionPagePath, guarded([data](const Request& request) {
+                  return TextReply(SessionPageReply(data->SessionsInState(kOnSaleState),
+                                                    std::atoi(FormValue(request, kFormPage).c_str())));
+                }));
+  server.Handle(kCodeTablePath, guarded([](const Request&) { return TextReply(CodeTableReply()); }));
+  server.Handle(kQueryRecordsPath, guarded([data](const Request& request) {
+                  return TextReply(QueryRecordsReply(FormValue(request, kFormSession), HallOf(*data, request)));
                 }));
   server.Handle(kSecondChoicesPath, guarded([](const Request& request) {
-                  return Text(SecondChoicesReply(FormValue(request, kFormFirst)));
+                  return TextReply(SecondChoicesReply(FormValue(request, kFormFirst)));
                 }));
-  server.Handle(kLevel1Path, guarded([](const Request& request) { return Text(CascadeAreaReply(RequestedArea(request))); }));
+  server.Handle(kLevel1Path, guarded([data](const Request& request) {
+                  return TextReply(CascadeAreaReply(RequestedArea(*data, request)));
+                }));
   server.Handle(kLevel2Path, guarded([](const Request& request) {
                   std::string code = FormValue(request, kFormSection);
-                  return Text(CascadeSectionReply(AreaOfCode(code), code));
+                  return TextReply(CascadeSectionReply(AreaOfCode(code), code));
                 }));
   server.Handle(kLevel3Path, guarded([](const Request& request) {
                   std::string code = FormValue(request, kFormSeatRow);
-                  return Text(CascadeRowReply(AreaOfCode(code), code));
+                  return TextReply(CascadeRowReply(AreaOfCode(code), code));
                 }));
-  auto withArea = [](std::string (*build)(const DemoArea&)) {
-    return [build](const Request& request) {
-      const DemoArea* area = RequestedArea(request);
-      return area ? Text(build(*area)) : Text("", "text/plain; charset=UTF-8");
-    };
-  };
-  server.Handle(kAreaInfoPath, guarded(withArea(&AreaReply)));
-  server.Handle(kLegendPath, guarded(withArea(&LegendReply)));
-  server.Handle(kSummaryPath, guarded(withArea(&SummaryReply)));
-  server.Handle(kExportPath, guarded(withArea(&ExportReply)));
-  server.Handle(kSeatMapPath, guarded([](const Request& request) {
-                  const DemoHall* hall = HallOfSession(FormValue(request, kFormSession));
-                  const DemoArea* area = RequestedArea(request);
-                  return hall && area ? Text(SeatMapReply(*hall, *area)) : Text("", "text/plain; charset=UTF-8");
+  // The area record; without an area, the session's only area with the session's sale flags.
+  server.Handle(kAreaInfoPath, guarded([data](const Request& request) {
+                  const DemoHall* hall = HallOf(*data, request);
+                  if (!hall) return TextReply("", kTextReplyType);
+                  std::string key = FormValue(request, kFormArea);
+                  if (key.empty()) {
+                    if (hall->areas.size() != 1) return TextReply("", kTextReplyType);
+                    return TextReply(AreaReply(hall->areas.front(), data->SaleFlagsOf(FormValue(request, kFormSession))));
+                  }
+                  const DemoArea* area = FindDemoArea(*hall, key);
+                  return area ? TextReply(AreaReply(*area)) : TextReply("", kTextReplyType);
+                }));
+  // The legend of an area, or of the session's whole hall when no area is named.
+  server.Handle(kLegendPath, guarded([data](const Request& request) {
+                  const DemoHall* hall = HallOf(*data, request);
+                  if (!hall) return TextReply("", kTextReplyType);
+                  std::string key = FormValue(request, kFormArea);
+                  std::vector<const DemoArea*> areas;
+                  for (const DemoArea& area : hall->areas)
+                    if (key.empty() || area.key == key) areas.push_back(&area);
+                  return areas.empty() ? TextReply("", kTextReplyType) : TextReply(LegendReply(areas));
+                }));
+  server.Handle(kSummaryPath, guarded([data](const Request& request) {
+                  const DemoArea* area = RequestedArea(*data, request);
+                  return area ? TextReply(SummaryReply(*area, SoldIn(*data, request, *area))) : TextReply("", kTextReplyType);
+                }));
+  server.Handle(kExportPath, guarded([data](const Request& request) {
+                  const DemoArea* area = RequestedArea(*data, request);
+                  return area ? TextReply(ExportReply(*area, SoldIn(*data, request, *area))) : TextReply("", kTextReplyType);
+                }));
+  server.Handle(kSeatMapPath, guarded([data](const Request& request) {
+                  const DemoHall* hall = HallOf(*data, request);
+                  const DemoArea* area = RequestedArea(*data, request);
+                  return hall && area ? TextReply(SeatMapReply(*hall, *area, SoldIn(*data, request, *area)))
+                                      : TextReply("", kTextReplyType);
                 }));
 }
 

@@ -3,15 +3,13 @@
 // legends, summaries, exports and the seat maps of the demo halls.
 #pragma once
 
+#include "ServiceReplies.h"
 #include "StandInServer.h"
 
 namespace standin {
 
 // Every request needs a session cookie from a login; without one the reply is a plain text
-// that no loader takes for a reply.
+// that no loader takes for a reply. The sale tables are made and filled when the server starts.
 void AddVenueService(StandInServer& server);
-
-// The plain-text answer to a request without a valid session.
-inline constexpr char kNotLoggedInText[] = "not logged in";
 
 }  // namespace standin

@@ -1,7 +1,8 @@
 // quintara-server: the stand-in ticketing server.
-//   quintara-server [--port N] [--data FOLDER] [--host ADDRESS] [--update FOLDER]
+//   quintara-server [--port N] [--data FOLDER] [--host ADDRESS] [--update FOLDER] [--codepage GBK|UTF-8]
 // Port 0 picks a free port; the line "listening on <base URL>" tells which. The update
-// manifest and files are served from FOLDER (default: <data folder>/update).
+// manifest and files are served from FOLDER (default: <data folder>/update), as stored. Texts go
+// out in the code page (GBK unless told otherwise).
 #include <signal.h>
 
 #include <cstdio>
@@ -9,14 +10,18 @@
 #include <cstring>
 #include <string>
 
+#include "SaleService.h"
 #include "ServerPages.h"
+#include "LayoutService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
 #include "VenueService.h"
 
 namespace {
 void Usage() {
-  std::fprintf(stderr, "usage: quintara-server [--port N] [--data FOLDER] [--host ADDRESS] [--update FOLDER]\n");
+  std::fprintf(stderr,
+               "usage: quintara-server [--port N] [--data FOLDER] [--host ADDRESS] [--update FOLDER] "
+               "[--codepage GBK|UTF-8]\n");
 }
 }  // namespace
 
@@ -25,6 +30,7 @@ int main(int argc, char** argv) {
   std::string data = ".";
   std::string host = "127.0.0.1";
   std::string update;
+  standin::CodePage codePage = standin::CodePage::kGbk;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -45,6 +51,11 @@ int main(int argc, char** argv) {
       host = argv[++i];
     } else if (arg == "--update") {
       update = argv[++i];
+    } else if (arg == "--codepage") {
+      if (!standin::CodePageFromName(argv[++i], &codePage)) {
+        Usage();
+        return 2;
+      }
     } else {
       Usage();
       return 2;
@@ -58,8 +69,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   standin::StandInServer server;
+  server.SetCodePage(codePage);
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
+  standin::AddSaleService(server);
+  standin::AddLayoutService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

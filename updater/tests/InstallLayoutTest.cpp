@@ -63,6 +63,10 @@ class InstallLayout : public ::testing::Test {
     mkdir((root_ + "/home").c_str(), 0755);
   }
   void TearDown() override {
+    // Whatever an assertion cut short: no program of this install outlives the test.
+    for (const char* program : {"/Quintara.exe", "/Tixaro.exe"}) {
+      for (pid_t pid : ProcessesOf(prefix_ + program)) kill(pid, SIGKILL);
+    }
     for (const char* name : {"WINLAYER_HOME", "WINLAYER_PROGRAMS"}) unsetenv(name);
     std::system(("rm -rf '" + root_ + "'").c_str());
     CoUninitialize();

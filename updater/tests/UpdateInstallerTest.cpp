@@ -1,6 +1,9 @@
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -146,8 +149,24 @@ TEST_F(Installer, ALauncherThatCannotBeReplacedIsSkippedAnyOtherFileFails) {
   EXPECT_FALSE(CopyTree(folder_.dir, "C:\\app\\temp\\", {}));
 }
 
+// The whole install folder, every file's path and content, for comparing before and after.
+std::map<std::string, std::string> TreeOf(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    tree[entry.path().string()] = entry.is_directory() ? "<folder>" : std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return tree;
+}
+
 TEST_F(Installer, MissingPendingFolderCopiesNothing) {
+  folder_.Put("FileInfo.xml", InstallFolder::Manifest(InstallFolder::Entry("Quintara.exe", "1", 10)));
+  folder_.Put("Quintara.exe", InstallFolder::Image("installed"));
+  folder_.Put("ieClient/qnSetPrint.ini", "[Print]\r\n");
+  const auto before = TreeOf(folder_.app);
   EXPECT_TRUE(CopyTree(folder_.dir, "C:\\app\\temp\\", {}));
+  EXPECT_EQ(TreeOf(folder_.app), before) << "no file written, none made, none removed";
+  EXPECT_FALSE(std::filesystem::exists(folder_.app + "/temp"));
 }
 
 TEST_F(Installer, RegistersTheFiveControlsThroughTheSystemFoldersRegsvr32) {

@@ -197,7 +197,7 @@ TEST_F(HttpExchange, EveryRequestIsAPostWithItsBodyAsItStands) {
   EXPECT_EQ(requests[1].method, "POST");
   EXPECT_EQ(requests[1].body, "user=%E7%8E%8B&pwd=a%26b");
   EXPECT_EQ(requests[1].form.find("pwd")->second, "a&b");
-  EXPECT_EQ(requests[1].Header("content-type"), "application/x-www-form-urlencoded; charset=UTF-8");
+  EXPECT_EQ(requests[1].Header("content-type"), "application/x-www-form-urlencoded");
 }
 
 TEST_F(HttpExchange, DownloadLandsUnchangedInItsFileWithMissingFoldersCreated) {
@@ -323,3 +323,44 @@ TEST_F(HttpExchange, TraceLeavesCookiesAndBodiesOut) {
 }
 
 }  // namespace
+
+// What a caller learns of how a download ended: the final status code, and whether every byte
+// arrived and reached the file.
+TEST_F(HttpExchange, DownloadTellsItsStatusAndWhetherItCameWhole) {
+  TempFolder temp;
+  std::ofstream(temp.Posix() + "/blocker") << "a file where a folder should be";
+  struct Case {
+    const char* name;
+    int status;
+    ReplyMode mode;
+    const char* folder;  // below the temporary folder
+    long code;
+    bool complete;
+  } cases[] = {
+      {"whole", 200, ReplyMode::Normal, "ok", 200, true},
+      {"an error page", 404, ReplyMode::Normal, "ok", 404, true},
+      {"cut off", 200, ReplyMode::Close, "ok", 200, false},
+      {"a file that cannot be made", 200, ReplyMode::Normal, "blocker\\sub", 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CannedReply reply;
+    reply.status = c.status;
+    reply.body = std::string(5000, 'p');
+    reply.contentType = "image/png";
+    reply.mode = c.mode;
+    reply.closeAfterBytes = 100;
+    m_server.SetReply("/picture", reply);
+    CHttpRequest request;
+    request.m_url = m_server.Url("/picture");
+    request.m_downloadPath = temp.Windows() + "\\" + c.folder + "\\picture.png";
+    Perform(request);
+    EXPECT_EQ(c.code, request.m_responseCode);
+    EXPECT_EQ(c.complete, request.m_transferComplete);
+  }
+  CHttpRequest nowhere;
+  nowhere.m_url = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/x";
+  Perform(nowhere);
+  EXPECT_EQ(0, nowhere.m_responseCode);
+  EXPECT_FALSE(nowhere.m_transferComplete);
+}

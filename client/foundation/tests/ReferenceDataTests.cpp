@@ -149,6 +149,47 @@ TEST(ReferenceLoaders, PrologueOnlyRepliesAndRepliesThatDoNotParse) {
   EXPECT_EQ(lists.list0.size(), 1u);
 }
 
+// The loaders that cut a prologue fail on a text shorter than one (the server's plain "not
+// logged in" answer) and change nothing; a leading XML declaration of any length is dropped.
+TEST(ReferenceLoaders, ShortRepliesFailAndAnyLeadingDeclarationIsDropped) {
+  const std::string notLoggedIn = "not logged in";
+  CSessionCatalog page;
+  page.header1 = "kept";
+  EXPECT_FALSE(LoadSessionList(page, notLoggedIn));
+  EXPECT_FALSE(LoadSessionCatalog(page, notLoggedIn));
+  EXPECT_EQ(page.header1, "kept");
+  EXPECT_TRUE(page.header2.empty());
+  CCodeLists lists;
+  EXPECT_FALSE(LoadQueryRecords(lists, "<msg/>"));
+  EXPECT_FALSE(LoadQueryRecordList(lists.result, "<msg/>"));
+  EXPECT_TRUE(lists.result.header1.empty());
+  PairList pairs;
+  EXPECT_FALSE(LoadPairTableB(pairs, notLoggedIn));
+  CCascadeLists cascade;
+  EXPECT_FALSE(LoadPairTables(cascade, "<msg><capt>x</capt></msg>"));
+  EXPECT_TRUE(cascade.caption.empty());
+
+  const std::string pairReply = "<pair><y pairKey=\"k\" pairTitle=\"标\"/></pair>";
+  const std::string declarations[] = {
+      kReplyPrologue,                                        // the server's own, GBK
+      kReplyPrologueUtf8,                                    // a UTF-8 server's
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n",      // with a line end after it
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",            // 38 characters
+      "<?xml version=\"1.0\" encoding=\"GB2312\" ?>",          // 40 characters
+      "<?xml version='1.0'?>",
+  };
+  for (const std::string& declaration : declarations) {
+    PairList list;
+    EXPECT_TRUE(LoadPairTableB(list, declaration + pairReply)) << declaration;
+    EXPECT_EQ(FindCodeByName(list, "标"), "k") << declaration;
+  }
+  // A processing instruction is not a declaration: it stays, and inside the wrapping element it
+  // is harmless.
+  PairList styled;
+  EXPECT_TRUE(LoadPairTableB(styled, "<?xml-stylesheet href=\"a.xsl\"?>" + pairReply));
+  EXPECT_EQ(styled.size(), 1u);
+}
+
 TEST(ReferenceLoaders, PairTablesAndCascades) {
   PairList pairs;
   ASSERT_TRUE(LoadPairTable(pairs, "<p><x pCode=\"1\" pName=\"一\"/><x pCode=\"2\"/></p>"));

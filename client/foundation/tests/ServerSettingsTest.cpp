@@ -62,6 +62,27 @@ TEST_F(SettingsFolder, ReadsTheCurrentServerAndTheListInNameOrder) {
   EXPECT_EQ(std::next(first)->second.extra, "本机");
 }
 
+// The server's code page sits with the server settings; GBK unless they name UTF-8.
+TEST_F(SettingsFolder, ReadsTheServersCodePage) {
+  struct Case {
+    const char* element;
+    ServerCodePage page;
+  } cases[] = {
+      {"", ServerCodePage::kGbk},
+      {"<codepage>UTF-8</codepage>", ServerCodePage::kUtf8},
+      {"<codepage> utf-8 </codepage>", ServerCodePage::kUtf8},
+      {"<codepage>gbk</codepage>", ServerCodePage::kGbk},
+      {"<codepage>Latin-1</codepage>", ServerCodePage::kGbk},
+  };
+  for (const Case& c : cases) {
+    PutSettings(std::string("<ts><activeserver>http://a/boxoffice</activeserver>") + c.element + "</ts>");
+    CServerAddress address;
+    address.Load(Path());
+    EXPECT_EQ(address.m_codePage, c.page) << c.element;
+    EXPECT_EQ(address.m_url, "http://a/boxoffice");
+  }
+}
+
 TEST_F(SettingsFolder, AMissingOrBrokenFileGivesEmptySettings) {
   for (const char* content : {static_cast<const char*>(nullptr), "not xml at all", "<ts><hostlist>"}) {
     if (content) PutSettings(content);
@@ -77,5 +98,5 @@ TEST_F(SettingsFolder, AMissingOrBrokenFileGivesEmptySettings) {
 TEST_F(SettingsFolder, BuildsImagePathsBelowTheProgramFolder) {
   EXPECT_EQ(GetImageDirectory(), "C:\\Quintara\\skin\\");
   EXPECT_EQ(GetLoginImagePath(), "C:\\Quintara\\skin\\login_bg.png");
-  EXPECT_EQ(GetPanelImagePath3(), "C:\\Quintara\\skin\\panel_right.png");
+  EXPECT_EQ(GetPanelImagePath3(), "C:\\Quintara\\skin\\panel_expanded.png");
 }

@@ -74,6 +74,13 @@ TEST_F(Registry, NumericHostsGoToTheRangeAndNamesToTheirDomain) {
   AddServerToTrustedZone("http://tickets.example.com/boxoffice");
   ASSERT_TRUE(Dword(std::string(kTrustedDomainsKey) + "example.com\\tickets", kZoneSchemeValue, &value));
   EXPECT_EQ(value, 2u);
+  // Numeric only when both halves are numbers: a numeric first half before a name, and a name
+  // before a numeric domain, are names; the range keeps the numeric host.
+  AddServerToTrustedZone("http://10.20.tickets.com/boxoffice");
+  ASSERT_TRUE(Dword(std::string(kTrustedDomainsKey) + "tickets.com\\10.20", kZoneSchemeValue, &value));
+  AddServerToTrustedZone("http://tickets.192.168/boxoffice");
+  ASSERT_TRUE(Dword(std::string(kTrustedDomainsKey) + "192.168\\tickets", kZoneSchemeValue, &value));
+  EXPECT_EQ(Text(kTrustedRangeKey, kZoneRangeValue), "192.168.1.20");
   // A bare name and an IPv6 literal are handled too.
   AddServerToTrustedZone("http://localhost:18080/boxoffice");
   EXPECT_TRUE(Dword(std::string(kTrustedDomainsKey) + "localhost", kZoneSchemeValue, &value));

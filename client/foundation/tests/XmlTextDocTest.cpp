@@ -1,8 +1,10 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,46 @@ TEST_F(XmlTextFiles, ReadsAndWritesOtherEncodingsUnchanged) {
   EXPECT_EQ(Get("copy.xml"), bytes);
 }
 
+// A rewritten settings file is still the operator's file: its mode stays, and a name that is a
+// symbolic link stays one while its target gets the text (also on another file system).
+TEST_F(XmlTextFiles, SavingKeepsTheModeAndWritesThroughALink) {
+  Put("private.xml", "<ts><activeserver>http://a</activeserver></ts>");
+  ASSERT_EQ(chmod((root_ + "/private.xml").c_str(), 0600), 0);
+  std::string elsewhere = "/dev/shm";
+  struct stat here, there;
+  bool otherDevice = stat(root_.c_str(), &here) == 0 && stat(elsewhere.c_str(), &there) == 0 && here.st_dev != there.st_dev;
+  std::vector<std::string> targets = {root_ + "/real.xml"};
+  if (otherDevice) targets.push_back(elsewhere + "/xmltext-" + std::to_string(getpid()) + ".xml");
+  for (size_t i = 0; i < targets.size(); ++i) {
+    std::ofstream(targets[i]) << "<ts><activeserver>http://a</activeserver></ts>";
+    ASSERT_EQ(chmod(targets[i].c_str(), 0640), 0);
+    ASSERT_EQ(symlink(targets[i].c_str(), (root_ + "/link" + std::to_string(i) + ".xml").c_str()), 0);
+  }
+  std::vector<std::string> names = {"private.xml"};
+  for (size_t i = 0; i < targets.size(); ++i) names.push_back("link" + std::to_string(i) + ".xml");
+  for (const std::string& name : names) {
+    CXmlTextDoc doc;
+    ASSERT_TRUE(doc.LoadFile(("C:\\" + name).c_str())) << name;
+    ASSERT_TRUE(doc.Parse());
+    ASSERT_TRUE(doc.SetElementText("http://b", doc.FindChild(0, doc.FindChild(0, 0, "ts"), "activeserver")));
+    ASSERT_TRUE(doc.SaveFile(("C:\\" + name).c_str())) << name;
+    EXPECT_EQ(Get(name), "<ts><activeserver>http://b</activeserver></ts>") << name;
+  }
+  struct stat info;
+  ASSERT_EQ(stat((root_ + "/private.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  for (size_t i = 0; i < targets.size(); ++i) {
+    std::string link = root_ + "/link" + std::to_string(i) + ".xml";
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+    ASSERT_EQ(stat(targets[i].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << targets[i];
+    std::ifstream in(targets[i]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<ts><activeserver>http://b</activeserver></ts>");
+  }
+  if (otherDevice) std::remove(targets[1].c_str());
+}
+
 TEST_F(XmlTextFiles, FileFailuresAreReportedAndKeepTheOldFile) {
   CXmlTextDoc doc;
   CString result;
@@ -195,4 +237,26 @@ TEST(XmlTextDoc, GrowsItsRecordsPastOneSegment) {
   ASSERT_NE(last, 0);
   ASSERT_TRUE(doc.SetElementText("longer text", last));
   EXPECT_EQ(ElementText(doc, last), "<last>longer text</last>");
+}
+
+// Found by fuzzing: the scan lets "<x//>" pass as an empty-element tag, and setting its text left
+// "<x/>X</x>", which no longer parses. The tag's closing slashes all go.
+TEST(XmlTextDoc, SettingTheTextOfALenientEmptyTagKeepsTheDocumentWellFormed) {
+  const struct {
+    const char* text;
+    const char* edited;
+  } cases[] = {
+      {"<ts><x//>abc</ts>", "<ts><x>X</x>abc</ts>"},
+      {"<ts><x / />abc</ts>", "<ts><x>X</x>abc</ts>"},
+      {"<ts><x a=\"/\"/></ts>", "<ts><x a=\"/\">X</x></ts>"},
+      {"<ts><x/></ts>", "<ts><x>X</x></ts>"},
+  };
+  for (const auto& c : cases) {
+    CXmlTextDoc doc(c.text);
+    ASSERT_TRUE(doc.Parse()) << c.text;
+    ASSERT_TRUE(doc.SetElementText("X", doc.FindChild(0, doc.FindChild(0, 0, "ts"), "x"))) << c.text;
+    EXPECT_EQ(std::string(doc.GetText()), c.edited);
+    CXmlTextDoc again(doc.GetText());
+    EXPECT_TRUE(again.Parse()) << doc.GetText().GetString();
+  }
 }

@@ -10,6 +10,7 @@
 #include "FormEncode.h"
 #include "QueryPages.h"
 #include "SaleTexts.h"
+#include "ServerCodePage.h"
 #include "ServerProtocol.h"
 #include "StandInServer.h"
 #include "StandInTexts.h"
@@ -189,10 +190,25 @@ TEST_F(QueryPagesTest, AnAreaWithoutSectionsDisablesTheNextLevelButListsItsItems
   page.DestroyWindow();
 }
 
+// Values are written in the server's code page before they are escaped.
 TEST(FormEncode, KeepsPlainCharactersAndEscapesTheRest) {
-  EXPECT_EQ("A01-S2.x_~", FormEncode("A01-S2.x_~"));
-  EXPECT_EQ("a%26b%3Dc%20d", FormEncode("a&b=c d"));
-  EXPECT_EQ("%E5%8C%BA", FormEncode("区"));
+  struct Case {
+    ServerCodePage page;
+    std::string value;
+    std::string encoded;
+  } cases[] = {
+      {ServerCodePage::kGbk, "A01-S2.x_~", "A01-S2.x_~"},
+      {ServerCodePage::kGbk, "a&b=c d", "a%26b%3Dc%20d"},
+      {ServerCodePage::kGbk, "区", "%C7%F8"},
+      {ServerCodePage::kUtf8, "区", "%E5%8C%BA"},
+      {ServerCodePage::kUtf8, "张\U0001F600", "%E5%BC%A0%F0%9F%98%80"},
+  };
+  for (const Case& c : cases) {
+    SetServerCodePage(c.page);
+    EXPECT_EQ(c.encoded, FormEncode(c.value)) << c.value;
+    EXPECT_FALSE(FindRefusedValue(c.encoded));
+  }
+  SetServerCodePage(ServerCodePage::kGbk);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // never gives), driven through window messages as an operator would.
 #include <cairo.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ClientInstall.h"
 #include "FoundationTexts.h"
@@ -68,6 +70,18 @@ TEST_F(LoginDialog, FailuresShowTheirTextAndSendNothingMore) {
         // Still usable: the button is back and the dialog is open.
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CLoginDlg::IDC_LOGIN)));
       }),
+      // A password the server's code page cannot carry is never sent: one message names the
+      // character, and the dialog is usable again.
+      Type("zhangmin", "zm-2024-demo\U0001F600"),
+      ClickLogin(),
+      WaitForMessageBoxes(2),
+      WaitUntilIdle(),
+      Check([this](HWND d) {
+        EXPECT_NE(MessageBoxTexts().back().find("\U0001F600"), std::string::npos) << MessageBoxTexts().back();
+        EXPECT_NE(MessageBoxTexts().back().find("U+1F600"), std::string::npos);
+        EXPECT_EQ(server_.RequestCount(), 1u);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CLoginDlg::IDC_LOGIN)));
+      }),
       // The same dialog logs in afterwards.
       Type("zhangmin", "zm-2024-demo"),
       ClickLogin(),
@@ -75,9 +89,28 @@ TEST_F(LoginDialog, FailuresShowTheirTextAndSendNothingMore) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(ScriptFinished());
   EXPECT_EQ(server_.RequestCount(), 2u);
+  EXPECT_EQ(MessageBoxTexts().size(), 2u);
   EXPECT_EQ(dialog.m_profile.m_result, kStatusOk);
   EXPECT_FALSE(dialog.m_profile.m_sessionCookie.empty());
   EXPECT_EQ(dialog.m_profile.m_functions.size(), 4u);
+}
+
+// The stand-in speaks GBK, as the real server does: a Chinese name and password go out in it and
+// the Chinese names of the reply come back through it.
+TEST_F(LoginDialog, AChineseNameAndPasswordCrossTheServersCodePage) {
+  standin::Operator op;
+  op.login = "王小明";
+  op.name = "王小明";
+  op.id = "2002";
+  op.officeId = "0102";
+  ASSERT_TRUE(server_.Database().AddOperator(op, "密码-1", {"10"}));
+  CLoginDlg dialog;
+  DriveLoginDialog({TypedMode(), Type("王小明", "密码-1"), ClickLogin()});
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(MessageBoxTexts().empty());
+  EXPECT_EQ(server_.Database().SessionLogin(dialog.m_profile.m_sessionCookie).value_or(""), "王小明");
+  EXPECT_EQ(dialog.m_profile.m_userName, "王小明");
+  EXPECT_EQ(dialog.m_profile.m_siteName, "西城售票点");
 }
 
 TEST_F(LoginDialog, EnterInTheUserEditMovesOnAndEnterWhileWaitingDoesNothing) {
@@ -249,6 +282,88 @@ TEST_F(LoginDialog, PaintsThePictureThePanelAndTheChineseTexts) {
     }
   EXPECT_GT(dark, 20);
   cairo_surface_destroy(surface);
+}
+
+// Every fixed text of the dialog fits its control in the dialog's font as the original's 9-point
+// face did: the labels, the check box, the buttons, and each status text, the longest on two
+// lines. The status line the operator sees first shows both its lines.
+TEST_F(LoginDialog, TheFixedTextsFitTheirControls) {
+  CLoginDlg dialog;
+  struct Fit {
+    int id;
+    std::string text;
+    bool wraps;     // a static that breaks its text into lines
+    int room = 0;   // pixels the control keeps for itself (the check box's square)
+    HWND window = nullptr;  // for controls without an id of their own
+  };
+  char timer[64], download[128];
+  std::snprintf(timer, sizeof timer, kLoginTimerFormat, 999);
+  std::snprintf(download, sizeof download, kLoginTimerUpdateFormat, "Quintara.exe", 999);
+  std::vector<Fit> fits = {
+      {CLoginDlg::IDC_KEY_CHECK, kLoginKeyCheckText, false, 18},
+      {CLoginDlg::IDC_LOGIN, kLoginButtonText, false},
+      {IDCANCEL, kLoginCancelText, false},
+      {CLoginDlg::IDC_SERVER_BUTTON, kLoginServerButtonText, false},
+  };
+  for (const char* status : {kLoginMsgNoKey, kLoginMsgKeyIncomplete, kLoginMsgNoUser, kLoginMsgNoPassword,
+                             kLoginMsgTypedMode, static_cast<const char*>(timer), static_cast<const char*>(download)})
+    fits.push_back({CLoginDlg::IDC_STATUS, status, true});
+  int lines = 0;
+  int inkRows[2] = {0, 0};
+  DriveLoginDialog({
+      [&](HWND d) {
+        // The two labels have no id: found by their texts.
+        for (HWND child = GetWindow(d, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          char text[64] = {};
+          GetWindowTextA(child, text, sizeof text);
+          if (std::string(text) == kLoginUserLabel || std::string(text) == kLoginPasswordLabel)
+            fits.push_back({0, text, true, 0, child});
+        }
+        for (const Fit& fit : fits) {
+          SCOPED_TRACE(fit.text);
+          HWND control = fit.window ? fit.window : GetDlgItem(d, fit.id);
+          if (!control) {
+            ADD_FAILURE() << "no control";
+            continue;
+          }
+          RECT client;
+          GetClientRect(control, &client);
+          HDC dc = GetDC(control);
+          HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+          RECT need{0, 0, client.right - fit.room, 0};
+          DrawTextA(dc, fit.text.c_str(), -1, &need,
+                    DT_CALCRECT | DT_NOPREFIX | (fit.wraps ? DT_WORDBREAK : DT_SINGLELINE));
+          TEXTMETRICA metrics{};
+          GetTextMetricsA(dc, &metrics);
+          SelectObject(dc, old);
+          ReleaseDC(control, dc);
+          EXPECT_LE(metrics.tmHeight, 12) << "the dialog font's lines are 12 pixels high";
+          EXPECT_LE(need.right, client.right - fit.room);
+          EXPECT_LE(need.bottom, client.bottom);
+          if (fit.text == kLoginMsgNoKey) lines = (need.bottom + metrics.tmHeight - 1) / metrics.tmHeight;
+        }
+        // The status text the dialog opens with (no key here), as the operator sees it: ink in
+        // the upper and the lower half of its control.
+        std::string png = root_ + "/status.png";
+        HWND status = GetDlgItem(d, CLoginDlg::IDC_STATUS);
+        EXPECT_EQ(StatusText(d), kLoginMsgNoKey);
+        EXPECT_TRUE(winlayer::WindowToPng(status, png));
+        cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+        int height = cairo_image_surface_get_height(surface);
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+            Pixel p = PixelAt(surface, x, y);
+            if (p.r + p.g + p.b < 300) ++inkRows[y < height / 2 ? 0 : 1];
+          }
+        cairo_surface_destroy(surface);
+        return true;
+      },
+      Cancel(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(lines, 2);
+  EXPECT_GT(inkRows[0], 30);
+  EXPECT_GT(inkRows[1], 30);
 }
 
 TEST_F(LoginDialog, AKeyLoginSendsTheKeysValuesAndMarksTheSession) {

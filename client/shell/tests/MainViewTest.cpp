@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+
+#include <cairo.h>
 #include <fstream>
 #include <thread>
 #include <string>
@@ -80,6 +82,48 @@ class MainWindow : public ClientInstall {
     EXPECT_TRUE(winlayer::WindowToPng(theApp.m_pMainWnd->m_hWnd, std::string(SHELL_SCREENSHOT_DIR) + "/" + name));
   }
 
+  // Counts the pixels of a window's picture in a rectangle of its client area that are darker
+  // than the given sum of red, green and blue, or that differ from a colour.
+  struct Picture {
+    cairo_surface_t* surface = nullptr;
+    POINT origin{0, 0};  // the client area's top-left corner in the picture
+    ~Picture() {
+      if (surface) cairo_surface_destroy(surface);
+    }
+    COLORREF At(int x, int y) const {
+      unsigned char* data = cairo_image_surface_get_data(surface);
+      uint32_t v = *reinterpret_cast<uint32_t*>(data + (origin.y + y) * cairo_image_surface_get_stride(surface) +
+                                                (origin.x + x) * 4);
+      return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    }
+    int Dark(const CRect& r, int below = 300) const {
+      int n = 0;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+          COLORREF c = At(x, y);
+          n += GetRValue(c) + GetGValue(c) + GetBValue(c) < below;
+        }
+      return n;
+    }
+    int NotColour(const CRect& r, COLORREF colour) const {
+      int n = 0;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += At(x, y) != colour;
+      return n;
+    }
+  };
+  void Photograph(CWnd& window, Picture& picture) {
+    std::string png = std::string(SHELL_SCREENSHOT_DIR) + "/check.png";
+    std::filesystem::create_directories(SHELL_SCREENSHOT_DIR);
+    ASSERT_TRUE(winlayer::WindowToPng(window.m_hWnd, png));
+    picture.surface = cairo_image_surface_create_from_png(png.c_str());
+    POINT client{0, 0};
+    ::ClientToScreen(window.m_hWnd, &client);
+    CRect outer;
+    window.GetWindowRect(&outer);
+    picture.origin = {client.x - outer.left, client.y - outer.top};
+  }
+
   winlayer::TestClock clock_;
   std::shared_ptr<standin::KeepAliveLog> keepAlive_;
 };
@@ -133,6 +177,17 @@ TEST_F(MainWindow, AfterLoginTheOperatorWorksInTreeTabsAndPages) {
     return std::string(title);
   }());
   Snapshot("main-window-after-login.png");
+  {
+    // The footer text stands in its 30-pixel place above the blue band, which it does not touch.
+    Picture picture;
+    Photograph(*view, picture);
+    CRect client;
+    view->GetClientRect(&client);
+    int centre = client.Width() / 2;
+    EXPECT_GT(picture.Dark(CRect(centre - 80, client.bottom - 30, centre + 80, client.bottom - 11)), 40);
+    EXPECT_EQ(0, picture.NotColour(CRect(centre - 80, client.bottom - 11, centre + 80, client.bottom - 2),
+                                   RGB(0x23, 0x5E, 0xA4)));
+  }
 
   // The layout: tree, toggle and tab area below the 43-pixel strip; folding the tree away moves
   // the toggle to x = 8 and the tab area to x = 16. The rightmost link reaches past the edge.
@@ -166,15 +221,27 @@ TEST_F(MainWindow, AfterLoginTheOperatorWorksInTreeTabsAndPages) {
   EXPECT_EQ(orders, ActiveName(view));
   ASSERT_TRUE(PageLoaded(view->m_tabs.GetActivePage(), "订单查询"));
   Snapshot("main-window-two-tabs.png");
+  {
+    // Both tab titles stand whole in the 20-pixel strip: the inactive one, drawn lower, ends
+    // above the strip's last rows.
+    Picture picture;
+    Photograph(view->m_tabs.TabCtrl(), picture);
+    CRect inactive;
+    view->m_tabs.TabCtrl().GetItemRect(0, &inactive);
+    CRect title(inactive.left + 3, 0, inactive.right - 20, 20);
+    EXPECT_GT(picture.Dark(CRect(title.left, 4, title.right, 18)), 20);
+    EXPECT_EQ(0, picture.Dark(CRect(title.left, 18, title.right, 20)));
+  }
   // Again: the existing tab is selected.
   view->m_tabs.TabCtrl().SetCurSel(0);
   view->m_tabs.ShowSelectedPage();
   OpenFromTree(view, "订单查询");
   EXPECT_EQ(2u, view->m_tabs.PageCount());
   EXPECT_EQ(orders, ActiveName(view));
-  // Groups and the native modules' entries open no page.
+  // Groups open no page, nor does the seat-assignment entry yet (the sale screen's entry opens
+  // its module: the sale screen's own test).
   OpenFromTree(view, "售票管理");
-  OpenFromTree(view, "选座售票");
+  OpenFromTree(view, "座位分配");
   EXPECT_EQ(2u, view->m_tabs.PageCount());
 
   // Three tabs; the close button of the last (current) one leaves the one before it selected.

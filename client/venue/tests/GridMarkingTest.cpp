@@ -9,7 +9,9 @@
 
 #include "DemoHalls.h"
 #include "FoundationTexts.h"
+#include "LatticorIds.h"
 #include "MapTestWindow.h"
+#include "SeatLayoutDlg.h"
 #include "VenueTexts.h"
 #include "objbase.h"
 #include "winlayer/ControlHost.h"
@@ -354,6 +356,36 @@ TEST_F(GridMarkingTest, TheFramePlacesTheGridAndHoldsOneWhiteBrush) {
   EXPECT_EQ(static_cast<DWORD>(OBJ_BRUSH), GetObjectType(second));
   EXPECT_EQ(TRANSPARENT, GetBkMode(dc));
   DeleteDC(dc);
+}
+
+// The banner is a document of its own: whatever the title holds, it loads, keeps the title as
+// the operator should read it and leaves the cells alone.
+TEST_F(GridMarkingTest, TheBannerCarriesAnyTitleCentredByTheColumnCount) {
+  LoadHall();
+  CGridControl& grid = window_.m_grid;
+  struct Case {
+    int columns;
+    std::string title;
+    std::string shown;
+    long centre;
+  } cases[] = {{72, "大剧院 池座", "大剧院 池座", 360},
+               {10, "A & B <hall> \"1\" 'x'", "A & B <hall> \"1\" 'x'", 50},
+               {1, "</banner><cells><cell row='1' col='1' sid='X'/></cells>", "</banner><cells><cell row='1' col='1' sid='X'/></cells>", 5},
+               {40, std::string("bell\x07" "and\x01" "nul"), "bellandnul", 200},
+               {40, "", "", 200}};
+  for (const Case& c : cases) {
+    CSeatLayoutDlg::LoadGridBanner(grid, c.columns, c.title);
+    CString error = "unset", text;
+    long centre = -1;
+    grid.InvokeHelper(kLatticorLastDocumentError, DISPATCH_PROPERTYGET, VT_BSTR, &error, nullptr);
+    grid.InvokeHelper(kLatticorBannerText, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
+    grid.InvokeHelper(kLatticorBannerX, DISPATCH_PROPERTYGET, VT_I4, &centre, nullptr);
+    EXPECT_TRUE(error.IsEmpty()) << c.title << ": " << static_cast<LPCTSTR>(error);
+    EXPECT_EQ(c.shown, std::string(text)) << c.title;
+    EXPECT_EQ(c.centre, centre) << c.title;
+  }
+  EXPECT_EQ("S101", std::string(grid.GetCell(1, 1).GetAttribute(kSeatAttrNames[0])));
+  EXPECT_EQ(31, GridLong(grid, 51));
 }
 
 // The picture of a demo hall: the stand-in's 3,000-seat stalls, a block of seats marked.

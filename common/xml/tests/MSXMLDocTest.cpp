@@ -89,7 +89,7 @@ TEST_F(XmlTest, NodeTextIsTheTextOfAllDescendants) {
   ASSERT_TRUE(doc.LoadXML("<r><a>x<b>y</b></a><c> z </c></r>"));
   std::string text;
   ASSERT_TRUE(doc.GetNodeText("/r", &text));
-  // Two child elements' texts are joined by a space, and the outer whitespace is trimmed.
+  // The descendants' texts are joined as they stand, and the outer whitespace is trimmed.
   EXPECT_EQ(text, "xy z");
   ASSERT_TRUE(doc.GetNodeText("r/a", &text));
   EXPECT_EQ(text, "xy");

@@ -170,13 +170,15 @@ void BrowserControl::OnLoaded(WPARAM sequence, LoadedPage* loaded) {
   }
   if (!m_host) return;
   m_state.loading = false;
+  // The address stays the one asked for, so that a refresh tries it again.
   m_state.url = page->url;
-  m_state.html = page->html;
-  m_state.title = TitleOf(page->html);
+  m_state.error = page->error;
+  m_state.html = page->error.empty() ? page->html : FailurePage(page->url, page->error);
+  m_state.title = TitleOf(m_state.html);
   m_state.status = page->status;
   ++m_state.documents;
   InvalidateRect(m_window, nullptr, TRUE);
-  if (m_view) m_view->Show(page->url, page->html, CookieHeaderFor(page->url));
+  if (m_view) m_view->Show(page->url, m_state.html, CookieHeaderFor(page->url));
   AddRef();
   CDHtmlDialog* host = m_host;
   host->OnNavigateComplete(static_cast<IDispatch*>(this), page->url.c_str());

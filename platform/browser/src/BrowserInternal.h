@@ -16,13 +16,22 @@ struct LoadedPage {
   std::string url;
   std::string html;
   int status = 0;
+  std::string error;  // why the page could not be read; empty when it was
 };
+
+// The browser's own page for an address that could not be shown: what failed, the address, and
+// what the operator can do (refresh tries the address again). Both texts are escaped.
+std::string FailurePage(const std::string& url, const std::string& error);
 
 // Reads a page: http(s) with libcurl and the stored cookies (cookies the reply sets are
 // stored), file: URLs and Windows paths from the disk, about:blank and registered "res://N"
 // resources from memory. Anything else reads as nothing (status 0).
 // A transfer under way ends early once *stop is set.
 LoadedPage LoadPage(const std::string& url, const std::atomic_bool* stop = nullptr);
+
+// The page as UTF-8 text: in the charset its Content-Type names, else the one a meta element in
+// its first 1024 bytes names, else as UTF-8.
+std::string PageTextAsUtf8(const std::string& bytes, const std::string& contentType);
 
 // What a document holds for the stand-in's purposes.
 std::string TitleOf(const std::string& html);

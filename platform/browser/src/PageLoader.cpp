@@ -32,10 +32,61 @@ std::map<unsigned, std::string>& HtmlResources() {
   return *resources;
 }
 
+// The browser's own texts for a page that could not be shown.
+constexpr char kFailureTitle[] = "无法显示网页";
+constexpr char kFailureHeading[] = "无法显示此网页";
+constexpr char kFailureAddress[] = "地址：";
+constexpr char kFailureReason[] = "原因：";
+constexpr char kFailureAdvice[] =
+    "请检查网络连接，确认服务器正在运行、地址没有错误，然后刷新网页重试。";
+constexpr char kNoServerText[] = "无法连接到服务器 ";
+constexpr char kRefusedText[] = "（服务器没有运行，或拒绝了连接）";
+constexpr char kUnknownHostText[] = "找不到服务器 ";
+constexpr char kTimeoutText[] = "服务器在规定的时间内没有响应";
+constexpr char kTooLargeText[] = "网页太大，无法显示";
+constexpr char kSecureText[] = "无法建立安全连接";
+constexpr char kServerErrorText[] = "服务器返回了错误（HTTP ";
+constexpr char kNoFileText[] = "找不到该文件";
+constexpr char kBadAddressText[] = "不支持此类地址";
+constexpr char kReadFailedText[] = "网页没有读完（";
+
+std::string ReasonOf(CURLcode result, bool tooLarge, const std::string& host) {
+  switch (result) {
+    case CURLE_COULDNT_CONNECT: return kNoServerText + host + kRefusedText;
+    case CURLE_COULDNT_RESOLVE_HOST: return kUnknownHostText + host;
+    case CURLE_OPERATION_TIMEDOUT: return kTimeoutText;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return kBadAddressText;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION: return kSecureText;
+    case CURLE_WRITE_ERROR:
+      if (tooLarge) return kTooLargeText;
+      break;
+    default: break;
+  }
+  return kReadFailedText + std::string(curl_easy_strerror(result)) + "）";
+}
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 struct Transfer {
   const std::atomic_bool* stop = nullptr;
   std::string url;
   std::string body;
+  std::string contentType;
   bool tooLarge = false;
 };
 
@@ -50,6 +101,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+bool StartsWithNoCase(const std::string& text, const std::string& lead);
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   std::string line(data, size * count);
@@ -59,6 +112,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (head == kSetCookie) StoreSetCookieHeader(transfer->url, line.substr(sizeof(kSetCookie) - 1));
   }
+  static const char kContentType[] = "content-type:";
+  if (StartsWithNoCase(line, kContentType)) transfer->contentType = line.substr(sizeof(kContentType) - 1);
   return size * count;
 }
 
@@ -96,11 +151,17 @@ LoadedPage LoadOverHttp(const std::string& url, const std::atomic_bool* stop) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  if (curl_easy_perform(curl) == CURLE_OK) {
+  CURLcode result = curl_easy_perform(curl);
+  if (result == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     page.status = static_cast<int>(status);
-    page.html = std::move(transfer.body);
+    page.html = PageTextAsUtf8(transfer.body, transfer.contentType);
+    // A server's own error page is shown as it is; an error without one gets the browser's.
+    if (page.status >= 400 && page.html.find_first_not_of(" \t\r\n") == std::string::npos)
+      page.error = kServerErrorText + std::to_string(page.status) + "）";
+  } else if (!(stop && stop->load())) {
+    page.error = ReasonOf(result, transfer.tooLarge, HostOf(url));
   }
   curl_easy_cleanup(curl);
   return page;
@@ -110,10 +171,13 @@ LoadedPage LoadFile(const std::string& url, const std::string& windowsPath) {
   LoadedPage page;
   page.url = url;
   std::ifstream in(MapPath(windowsPath), std::ios::binary);
-  if (!in) return page;
+  if (!in) {
+    page.error = kNoFileText;
+    return page;
+  }
   std::ostringstream text;
   text << in.rdbuf();
-  page.html = text.str().substr(0, kMaxPageBytes);
+  page.html = PageTextAsUtf8(text.str().substr(0, kMaxPageBytes), std::string());
   page.status = 200;
   return page;
 }
@@ -172,7 +236,7 @@ LoadedPage LoadPage(const std::string& url, const std::atomic_bool* stop) {
   if (StartsWithNoCase(url, "res://")) {
     std::lock_guard<std::mutex> guard(ResourceMutex());
     auto it = HtmlResources().find(static_cast<unsigned>(std::strtoul(url.c_str() + 6, nullptr, 10)));
-    return it == HtmlResources().end() ? LoadedPage{url, std::string(), 0} : LoadedPage{url, it->second, 200};
+    return it == HtmlResources().end() ? LoadedPage{url, std::string(), 0, kNoFileText} : LoadedPage{url, it->second, 200};
   }
   if (StartsWithNoCase(url, "file:")) {
     std::string path = PercentDecode(url.substr(5));
@@ -182,7 +246,15 @@ LoadedPage LoadPage(const std::string& url, const std::atomic_bool* stop) {
   // A Windows path: a drive letter or a UNC-less absolute path.
   if ((url.size() > 2 && std::isalpha(static_cast<unsigned char>(url[0])) && url[1] == ':') || (!url.empty() && url[0] == '\\'))
     return LoadFile(url, url);
-  return LoadedPage{url, std::string(), 0};
+  return LoadedPage{url, std::string(), 0, kBadAddressText};
+}
+
+std::string FailurePage(const std::string& url, const std::string& error) {
+  return std::string("<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title>") + kFailureTitle +
+         "</title><style>body{font:13px sans-serif;margin:24px;color:#222}h1{font-size:18px;color:#1d5098}"
+         "p{margin:8px 0}.address{word-break:break-all}</style></head><body><h1>" +
+         kFailureHeading + "</h1><p>" + kFailureReason + EscapeHtml(error) + "</p><p class=\"address\">" +
+         kFailureAddress + EscapeHtml(url) + "</p><p>" + kFailureAdvice + "</p></body></html>";
 }
 
 std::string TitleOf(const std::string& html) {

@@ -117,6 +117,36 @@ TEST_F(BrowserTest, PageLoadsWithTheStoredCookieAndKeepsItsText) {
   EXPECT_STREQ("JSESSIONID=ABC123; PAGEPREF=compact", cookies);
 }
 
+// A page is read in the charset it declares: the HTTP header first, else a meta element.
+TEST_F(BrowserTest, PagesAreReadInTheCharsetTheyDeclare) {
+  // "<title>首页</title>" in GBK.
+  const std::string gbkTitle = "<title>\xCA\xD7\xD2\xB3</title>";
+  struct Case {
+    std::string contentType;
+    std::string body;
+  } cases[] = {
+      {"text/html; charset=GBK", "<html><head>" + gbkTitle + "</head></html>"},
+      {"text/html; charset=gb2312", "<html><head><meta charset=\"UTF-8\">" + gbkTitle + "</head></html>"},
+      {"text/html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">" + gbkTitle +
+                        "</head></html>"},
+      {"text/html", "<html><head><meta charset='gbk'>" + gbkTitle + "</head></html>"},
+      {"text/html", "<html><head><title>首页</title></head></html>"},
+      {"text/html; charset=UTF-8", "\xEF\xBB\xBF<title>首页</title>"},
+  };
+  for (const Case& c : cases) {
+    loopback::CannedReply page;
+    page.contentType = c.contentType;
+    page.body = c.body;
+    server_.SetReply("/shop/page.do", page);
+    size_t done = dialog_.completed.size();
+    dialog_.Navigate(server_.Url("/shop/page.do").c_str());
+    ASSERT_TRUE(WaitForDocuments(done + 1)) << c.body;
+    winlayer::browser::PageState state;
+    ASSERT_TRUE(winlayer::browser::GetPageState(dialog_.m_hWnd, &state));
+    EXPECT_EQ("首页", state.title) << c.contentType << " " << c.body;
+  }
+}
+
 TEST_F(BrowserTest, LinksAndRefreshGoThroughTheSamePaths) {
   dialog_.cancelPrefix = "qnapp:";
   dialog_.Navigate(server_.Url("/shop/home.do").c_str());
@@ -160,12 +190,68 @@ TEST_F(BrowserTest, LocalPagesAndUnreachableServersStillCompleteTheDocument) {
   EXPECT_EQ("Wait", state.title);
   std::filesystem::remove_all(folder);
 
+  // A server that is not there: the browser's own page says so, with the address; the address
+  // stays the page's, and nothing else is lost.
   server_.Stop();
-  dialog_.Navigate(server_.Url("/shop/home.do").c_str());
+  std::string home = server_.Url("/shop/home.do");
+  dialog_.Navigate(home.c_str());
   ASSERT_TRUE(WaitForDocuments(2));
   winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
   EXPECT_EQ(0, state.status);
-  EXPECT_TRUE(state.html.empty());
+  EXPECT_EQ(home, state.url);
+  EXPECT_EQ(home, dialog_.completed[1]);
+  EXPECT_NE(state.error.find("无法连接到服务器 127.0.0.1"), std::string::npos) << state.error;
+  EXPECT_EQ("无法显示网页", state.title);
+  EXPECT_NE(state.html.find(home), std::string::npos);
+  EXPECT_NE(state.html.find(state.error), std::string::npos);
+  // A local file that is not there says so too.
+  dialog_.Navigate((path + ".missing").c_str());
+  ASSERT_TRUE(WaitForDocuments(3));
+  winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
+  EXPECT_EQ("找不到该文件", state.error);
+}
+
+// A page that broke off shows why; refresh tries the same address again and shows the page once
+// the server answers. The address is shown as text, whatever it holds.
+TEST_F(BrowserTest, AFailedPageSaysWhyAndRefreshTriesAgain) {
+  loopback::CannedReply broken;
+  broken.mode = loopback::ReplyMode::Close;
+  broken.body = "<title>Orders</title>";
+  broken.closeAfterBytes = 0;
+  server_.SetReply("/shop/orders.do", broken);
+  std::string orders = server_.Url("/shop/orders.do?q=<script>alert(1)</script>");
+  dialog_.Navigate(orders.c_str());
+  ASSERT_TRUE(WaitForDocuments(1));
+  winlayer::browser::PageState state;
+  winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
+  EXPECT_FALSE(state.error.empty());
+  EXPECT_EQ(std::string::npos, state.html.find("<script>"));
+  EXPECT_NE(std::string::npos, state.html.find("&lt;script&gt;"));
+  loopback::CannedReply fine;
+  fine.contentType = "text/html";
+  fine.body = "<title>Orders</title><p>none</p>";
+  server_.SetReply("/shop/orders.do", fine);
+  dialog_.m_pBrowserApp->Refresh();
+  ASSERT_TRUE(WaitForDocuments(2));
+  winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
+  EXPECT_TRUE(state.error.empty());
+  EXPECT_EQ("Orders", state.title);
+  EXPECT_EQ(orders, state.url);
+  // A server's error without a page of its own gets the browser's page; one with a page shows it.
+  for (const auto& [body, browsersPage] : {std::pair<std::string, bool>{"", true}, {"<title>没有此页</title>", false}}) {
+    loopback::CannedReply missing;
+    missing.status = 404;
+    missing.contentType = "text/html";
+    missing.body = body;
+    server_.SetReply("/shop/orders.do", missing);
+    size_t done = dialog_.completed.size();
+    dialog_.m_pBrowserApp->Refresh();
+    ASSERT_TRUE(WaitForDocuments(done + 1));
+    winlayer::browser::GetPageState(dialog_.m_hWnd, &state);
+    EXPECT_EQ(404, state.status);
+    EXPECT_EQ(browsersPage, !state.error.empty()) << body;
+    EXPECT_EQ(browsersPage ? "无法显示网页" : "没有此页", state.title);
+  }
 }
 
 TEST_F(BrowserTest, ClosingAPageDoesNotWaitForASlowServer) {

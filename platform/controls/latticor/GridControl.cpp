@@ -311,6 +311,12 @@ HRESULT GridControl::InvokeGrid(DISPID id, WORD flags, DISPPARAMS* params, VARIA
     case kLatticorLastDocumentError:
       ResultText(result, model.LastError());
       return S_OK;
+    case kLatticorBannerText:
+      ResultText(result, model.GetBanner().shown ? model.GetBanner().text : std::string());
+      return S_OK;
+    case kLatticorBannerX:
+      ResultLong(result, model.GetBanner().x);
+      return S_OK;
     case kLatticorPrintedPages:
       ResultLong(result, static_cast<long>(printedPages_.size()));
       return S_OK;

@@ -89,6 +89,11 @@ bool GridModel::Create(long rows, long columns, const std::string& format) {
 
   Cell prototype;
   if (colour != kNoColour) prototype.colour = colour;
+  captionDefaults_.clear();
+  for (const char* name : {"color", "bold"}) {
+    std::string value = StyleValue(format, name);
+    if (!value.empty()) captionDefaults_ += std::string(name) + ":" + value + ";";
+  }
   rows_ = rows;
   columns_ = columns;
   cells_.assign(static_cast<size_t>(rows) * columns, prototype);
@@ -397,6 +402,7 @@ bool GridModel::LoadDocument(const std::string& text) {
       banner_.x = LeadingNumber(Value(section.self, "x"), 0);
       banner_.y = LeadingNumber(Value(section.self, "y"), 2);
       banner_.size = std::clamp(LeadingNumber(Value(section.self, "size"), 14), 6L, 72L);
+      banner_.colour = ColourFromText(Value(section.self, "colour"));
       banner_.text = Trimmed(section.self.text);
     } else if (section.name == "picture") {
       picture_.shown = true;

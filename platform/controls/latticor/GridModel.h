@@ -54,6 +54,7 @@ struct Banner {
   long x = 0;
   long y = 2;
   long size = 14;
+  long colour = kNoColour;  // black when none
   std::string text;
 };
 
@@ -82,6 +83,8 @@ class GridModel {
   bool Reset(long rows, long columns);
   long Rows() const { return rows_; }
   long Columns() const { return columns_; }
+  // The caption colour and weight of cells whose own style names none (137's `color`, `bold`).
+  const std::string& CaptionDefaults() const { return captionDefaults_; }
   // Changes whenever the cells are made anew, so that handed-out cell objects can tell.
   uint64_t CellGeneration() const { return cellGeneration_; }
 
@@ -150,6 +153,7 @@ class GridModel {
   size_t cursor_ = 0;  // index after the last cell handed out by First/NextSelected
   std::vector<Item> items_;
   Banner banner_;
+  std::string captionDefaults_;
   Picture picture_;
   uint64_t cellGeneration_ = 1;
   uint64_t itemGeneration_ = 1;

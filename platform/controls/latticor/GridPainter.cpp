@@ -14,6 +14,17 @@ constexpr long kHeaderHeight = 20;
 constexpr long kHeaderColour = 0xF0F0F0;
 constexpr long kFrameColour = 0x404040;  // the emphasised frame of a marked cell
 constexpr long kItemFrameColour = 0x8B0000;
+constexpr long kSelectionColour = 0xFF0000;  // pure blue: the operator's selection
+
+// Half the cell's colour, half the selection's, so a selected seat keeps a trace of its own.
+long SelectedFill(long colour) {
+  long blend = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    long a = (colour >> shift) & 0xFF, b = (kSelectionColour >> shift) & 0xFF;
+    blend |= ((a + b) / 2) << shift;
+  }
+  return blend;
+}
 constexpr char kFontFace[] = "Sans";
 
 // GDI objects of one paint pass, made once per colour or size and deleted at the end.
@@ -107,9 +118,10 @@ void PaintHeaders(PaintObjects& paint, const GridModel& model, const RECT& clien
   }
 }
 
-void PaintCell(PaintObjects& paint, const Cell& cell, long x, long y, long w, long h) {
+void PaintCell(PaintObjects& paint, const Cell& cell, const std::string& defaults, bool selected, long x, long y, long w,
+               long h) {
   paint.Fill(x + cell.margin[kLeft], y + cell.margin[kTop], x + w - cell.margin[kRight], y + h - cell.margin[kBottom],
-             cell.colour);
+             selected ? SelectedFill(cell.colour) : cell.colour);
   // Thin lines come from each cell's left and top edges, so neighbours never draw one twice.
   if (cell.border[kTop] == 1) paint.Fill(x, y, x + w, y + 1, cell.rowLineColour);
   if (cell.border[kLeft] == 1) paint.Fill(x, y, x + 1, y + h, cell.columnLineColour);
@@ -122,9 +134,10 @@ void PaintCell(PaintObjects& paint, const Cell& cell, long x, long y, long w, lo
   format |= (cell.align & 1) ? DT_CENTER : DT_LEFT;
   format |= (cell.align & 2) ? DT_VCENTER : DT_TOP;
   long size = StyleNumber(cell.style, "size", std::clamp(h * 11 / 20, 6L, 14L));
-  paint.UseFont(size, StyleValue(cell.style, "bold") == "1");
+  std::string bold = StyleValue(cell.style, "bold");
+  paint.UseFont(size, (bold.empty() ? StyleValue(defaults, "bold") : bold) == "1");
   RECT r = {static_cast<LONG>(x + 1), static_cast<LONG>(y + 1), static_cast<LONG>(x + w), static_cast<LONG>(y + h)};
-  paint.Text(cell.caption, r, format, StyleColour(cell.style, "color", kBlack));
+  paint.Text(cell.caption, r, format, StyleColour(cell.style, "color", StyleColour(defaults, "color", kBlack)));
 }
 
 void PaintCells(PaintObjects& paint, const GridModel& model, const RECT& client, const GridLayout& layout) {
@@ -138,7 +151,7 @@ void PaintCells(PaintObjects& paint, const GridModel& model, const RECT& client,
       long w = model.ColumnWidth(c);
       if (x >= client.right) break;
       if (x + w <= client.left || w == 0) continue;
-      PaintCell(paint, *model.CellAt(r, c), x, y, w, h);
+      PaintCell(paint, *model.CellAt(r, c), model.CaptionDefaults(), model.IsSelected(r, c), x, y, w, h);
     }
   }
 }
@@ -250,7 +263,7 @@ void PaintGrid(HDC dc, const GridModel& model, const RECT& client, const GridLay
     long centre = layout.originX + banner.x;
     RECT r = {static_cast<LONG>(centre - 1000), static_cast<LONG>(banner.y), static_cast<LONG>(centre + 1000),
               static_cast<LONG>(banner.y + banner.size + 6)};
-    paint.Text(banner.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBlack);
+    paint.Text(banner.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, banner.colour == kNoColour ? kBlack : banner.colour);
   }
   const Picture& picture = model.GetPicture();
   if (picture.shown && !picture.source.empty()) {

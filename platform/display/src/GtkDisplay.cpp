@@ -10,6 +10,7 @@
 #include "WinBase.h"
 #include "windows.h"
 #include "winlayer/Display.h"
+#include "winlayer/Input.h"
 #include "winlayer/Painting.h"
 #include "winlayer/WindowTable.h"
 
@@ -22,6 +23,7 @@ struct ScreenWindow {
   GtkWidget* fixed = nullptr;  // holds the drawing area and the native views over child windows
   GtkWidget* area = nullptr;
   std::map<HWND, GtkWidget*> views;
+  std::map<HWND, RECT> placed;  // where each view was put last
   GtkIMContext* im = nullptr;
   bool syncing = false;  // true while the layer itself moves or resizes the GTK window
 };
@@ -67,7 +69,8 @@ class GtkDisplay : public DisplayBackend {
     screen->area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(screen->area, TRUE);
     gtk_widget_add_events(screen->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                            GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                            GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                            GDK_LEAVE_NOTIFY_MASK);
     screen->fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(screen->window), screen->fixed);
     gtk_fixed_put(GTK_FIXED(screen->fixed), screen->area, 0, 0);
@@ -78,11 +81,13 @@ class GtkDisplay : public DisplayBackend {
     g_signal_connect(screen->area, "button-release-event", G_CALLBACK(OnButton), screen.get());
     g_signal_connect(screen->area, "motion-notify-event", G_CALLBACK(OnMotion), screen.get());
     g_signal_connect(screen->area, "scroll-event", G_CALLBACK(OnScroll), screen.get());
+    g_signal_connect(screen->area, "leave-notify-event", G_CALLBACK(OnLeave), screen.get());
     g_signal_connect(screen->window, "key-press-event", G_CALLBACK(OnKey), screen.get());
     g_signal_connect(screen->window, "key-release-event", G_CALLBACK(OnKey), screen.get());
     g_signal_connect(screen->window, "delete-event", G_CALLBACK(OnDelete), screen.get());
     g_signal_connect(screen->window, "configure-event", G_CALLBACK(OnConfigure), screen.get());
     g_signal_connect(screen->window, "focus-in-event", G_CALLBACK(OnFocusIn), screen.get());
+    g_signal_connect(screen->window, "focus-out-event", G_CALLBACK(OnFocusOut), screen.get());
     windows_[hwnd] = std::move(screen);
     WindowMoved(hwnd);
   }
@@ -108,7 +113,10 @@ class GtkDisplay : public DisplayBackend {
       return;
     }
     WindowMoved(hwnd);  // a maximised window has taken the screen's size by now
-    gtk_widget_show_all(screen->window);
+    // Native views keep the visibility of their windows (show_all would show hidden ones).
+    gtk_widget_show(screen->area);
+    gtk_widget_show(screen->fixed);
+    gtk_widget_show(screen->window);
     if (IsZoomed(hwnd)) gtk_window_maximize(GTK_WINDOW(screen->window));
     gtk_widget_grab_focus(screen->area);
     gtk_window_present(GTK_WINDOW(screen->window));
@@ -133,6 +141,7 @@ class GtkDisplay : public DisplayBackend {
     DetachNativeView(child);
     GtkWidget* view = GTK_WIDGET(widget);
     screen->views[child] = view;
+    screen->placed.erase(child);
     gtk_fixed_put(GTK_FIXED(screen->fixed), view, 0, 0);
     PlaceViews(*screen);
     return true;
@@ -144,6 +153,7 @@ class GtkDisplay : public DisplayBackend {
       if (it == entry.second->views.end()) continue;
       gtk_widget_destroy(it->second);
       entry.second->views.erase(it);
+      entry.second->placed.erase(child);
       return;
     }
   }
@@ -155,52 +165,33 @@ class GtkDisplay : public DisplayBackend {
   }
 
   void Invalidated(HWND topLevel) override {
-    if (ScreenWindow* screen = Find(topLevel)) {
-      PlaceViews(*screen);
-      gtk_widget_queue_draw(screen->area);
+    if (ScreenWindow* screen = Find(topLevel)) PlaceViews(*screen);
+  }
+
+  void SurfaceChanged(HWND topLevel) override {
+    if (ScreenWindow* screen = Find(topLevel)) gtk_widget_queue_draw(screen->area);
+  }
+
+  void PumpEvents() override {
+    while (g_main_context_iteration(nullptr, FALSE)) {
     }
   }
 
-  void PumpEvents(int timeoutMs) override {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    if (timeoutMs > 0) g_usleep(static_cast<gulong>(timeoutMs) * 1000);
+  void WaitForEvents(int timeoutMs) override {
+    GSource* limit = nullptr;
+    if (timeoutMs >= 0) {
+      limit = g_timeout_source_new(static_cast<guint>(timeoutMs));
+      g_source_set_callback(limit, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+      g_source_attach(limit, nullptr);
+    }
+    g_main_context_iteration(nullptr, TRUE);
+    if (limit) {
+      g_source_destroy(limit);
+      g_source_unref(limit);
+    }
   }
 
-  int ShowMessageBox(const MessageBoxCall& call) override {
-    GtkMessageType kind = GTK_MESSAGE_INFO;
-    switch (call.type & MB_ICONMASK) {
-      case MB_ICONQUESTION: kind = GTK_MESSAGE_QUESTION; break;
-      case MB_ICONWARNING: kind = GTK_MESSAGE_WARNING; break;
-      case MB_ICONERROR: kind = GTK_MESSAGE_ERROR; break;
-      default: break;
-    }
-    ScreenWindow* owner = call.owner ? Find(GetAncestor(call.owner, GA_ROOT)) : nullptr;
-    GtkWidget* box = gtk_message_dialog_new(owner ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL, kind,
-                                            GTK_BUTTONS_NONE, "%s", call.text.c_str());
-    gtk_window_set_title(GTK_WINDOW(box), call.caption.c_str());
-    struct Button {
-      const char* label;
-      int id;
-    };
-    std::vector<Button> buttons;
-    switch (call.type & MB_TYPEMASK) {
-      case MB_OKCANCEL: buttons = {{"确定", IDOK}, {"取消", IDCANCEL}}; break;
-      case MB_YESNO: buttons = {{"是", IDYES}, {"否", IDNO}}; break;
-      case MB_YESNOCANCEL: buttons = {{"是", IDYES}, {"否", IDNO}, {"取消", IDCANCEL}}; break;
-      case MB_RETRYCANCEL: buttons = {{"重试", IDRETRY}, {"取消", IDCANCEL}}; break;
-      case MB_ABORTRETRYIGNORE: buttons = {{"中止", IDABORT}, {"重试", IDRETRY}, {"忽略", IDIGNORE}}; break;
-      default: buttons = {{"确定", IDOK}}; break;
-    }
-    for (const auto& b : buttons) gtk_dialog_add_button(GTK_DIALOG(box), b.label, b.id);
-    int answer = gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
-    if (answer == GTK_RESPONSE_DELETE_EVENT || answer < 0) {
-      bool hasCancel = false;
-      for (const auto& b : buttons) hasCancel = hasCancel || b.id == IDCANCEL;
-      answer = hasCancel ? IDCANCEL : buttons.front().id;
-    }
-    return answer;
-  }
+  void Wake() override { g_main_context_wakeup(nullptr); }
 
  private:
   // Native views follow their child windows; a view whose window is gone goes with it.
@@ -210,17 +201,24 @@ class GtkDisplay : public DisplayBackend {
       GtkWidget* view = it->second;
       if (!IsWindow(child)) {
         gtk_widget_destroy(view);
+        screen.placed.erase(child);
         it = screen.views.erase(it);
         continue;
       }
       RECT r;
       GetClientRect(child, &r);
       MapWindowPoints(child, screen.hwnd, reinterpret_cast<POINT*>(&r), 2);
-      if (IsWindowVisible(child) && r.right > r.left && r.bottom > r.top) {
-        gtk_fixed_move(GTK_FIXED(screen.fixed), view, r.left, r.top);
-        gtk_widget_set_size_request(view, r.right - r.left, r.bottom - r.top);
-        gtk_widget_show(view);
-      } else {
+      bool visible = IsWindowVisible(child) && r.right > r.left && r.bottom > r.top;
+      RECT& placed = screen.placed[child];
+      // Moving a view lays the window out again, so only a change moves it.
+      if (visible) {
+        if (!EqualRect(&placed, &r)) {
+          gtk_fixed_move(GTK_FIXED(screen.fixed), view, r.left, r.top);
+          gtk_widget_set_size_request(view, r.right - r.left, r.bottom - r.top);
+          placed = r;
+        }
+        if (!gtk_widget_get_visible(view)) gtk_widget_show(view);
+      } else if (gtk_widget_get_visible(view)) {
         gtk_widget_hide(view);
       }
       ++it;
@@ -252,19 +250,18 @@ class GtkDisplay : public DisplayBackend {
     return target;
   }
 
-  static WPARAM KeyState(guint state) {
-    WPARAM keys = 0;
-    if (state & GDK_BUTTON1_MASK) keys |= MK_LBUTTON;
-    if (state & GDK_BUTTON3_MASK) keys |= MK_RBUTTON;
-    if (state & GDK_SHIFT_MASK) keys |= MK_SHIFT;
-    if (state & GDK_CONTROL_MASK) keys |= MK_CONTROL;
-    return keys;
+  // The modifier keys as the event saw them, for GetKeyState and the MK_ flags.
+  static void SyncModifiers(guint state) {
+    SetKeyDown(VK_SHIFT, (state & GDK_SHIFT_MASK) != 0);
+    SetKeyDown(VK_CONTROL, (state & GDK_CONTROL_MASK) != 0);
+    SetKeyDown(VK_MENU, (state & GDK_MOD1_MASK) != 0);
   }
 
+  // Shows what the window's surface holds; the layer's queue paints it when it is invalidated.
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     if (!IsWindow(screen->hwnd)) return FALSE;
-    PaintWindowNow(screen->hwnd);
+    TracePaint("show", screen->hwnd);
     cairo_surface_t* surface = WindowSurface(screen->hwnd);
     if (surface) {
       cairo_set_source_surface(cr, surface, 0, 0);
@@ -277,29 +274,44 @@ class GtkDisplay : public DisplayBackend {
   static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     if (!IsWindowEnabled(screen->hwnd)) return TRUE;  // a modal window is in front of it
+    // The layer tells double clicks itself, by the original platform's rule.
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+    MouseButton button;
+    switch (event->button) {
+      case 1: button = MouseButton::Left; break;
+      case 2: button = MouseButton::Middle; break;
+      case 3: button = MouseButton::Right; break;
+      case 8: button = MouseButton::X1; break;
+      case 9: button = MouseButton::X2; break;
+      default: return TRUE;  // 4 to 7 are wheel steps, which come as scroll events
+    }
     POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
     HWND target = TargetAt(screen->hwnd, point);
-    bool down = event->type != GDK_BUTTON_RELEASE;
-    bool twice = event->type == GDK_2BUTTON_PRESS;
-    UINT message = 0;
-    if (event->button == 1) message = twice ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    if (event->button == 3) message = twice ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    if (!message) return TRUE;
+    bool down = event->type == GDK_BUTTON_PRESS;
     if (down) gtk_widget_grab_focus(screen->area);
-    PostMessageA(target, message, KeyState(event->state) | (down && event->button == 1 ? MK_LBUTTON : 0),
-                 MAKELPARAM(point.x, point.y));
+    SyncModifiers(event->state);
+    PostMouseButton(target, button, down, point, event->time);
     return TRUE;
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
-    POINT onScreen = point;
-    ClientToScreen(screen->hwnd, &onScreen);
-    SetCursorPos(onScreen.x, onScreen.y);
     HWND target = TargetAt(screen->hwnd, point);
-    PostMessageA(target, WM_MOUSEMOVE, KeyState(event->state), MAKELPARAM(point.x, point.y));
+    SyncModifiers(event->state);
+    PostMouseMove(target, point);
     return TRUE;
+  }
+
+  // The pointer went off the layer's picture: onto another window, or onto a native view (a web
+  // page) lying over it.
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    auto* screen = static_cast<ScreenWindow*>(data);
+    if (event->mode != GDK_CROSSING_NORMAL) return FALSE;  // grabs come and go with button presses
+    POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
+    ClientToScreen(screen->hwnd, &point);
+    PointerLeft(point);
+    return FALSE;
   }
 
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
@@ -313,7 +325,8 @@ class GtkDisplay : public DisplayBackend {
     HWND target = focus && GetAncestor(focus, GA_ROOT) == screen->hwnd ? focus : screen->hwnd;
     POINT onScreen{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
     ClientToScreen(screen->hwnd, &onScreen);
-    PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(KeyState(event->state), static_cast<short>(delta)),
+    SyncModifiers(event->state);
+    PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeyFlags(), static_cast<short>(delta)),
                  MAKELPARAM(onScreen.x, onScreen.y));
     return TRUE;
   }
@@ -366,6 +379,8 @@ class GtkDisplay : public DisplayBackend {
     HWND target = FocusIn(screen);
     UINT vk = VirtualKey(event->keyval);
     bool down = event->type == GDK_KEY_PRESS;
+    SyncModifiers(event->state);
+    if (vk) SetKeyDown(static_cast<int>(vk), down);
     if (down && vk) PostMessageA(target, WM_KEYDOWN, vk, 1);
     unsigned control = down && vk ? ControlCharacter(vk, event->state) : 0;
     if (control) {
@@ -404,6 +419,12 @@ class GtkDisplay : public DisplayBackend {
       SetWindowPos(screen->hwnd, nullptr, r.left, r.top, event->width, event->height,
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
+    return FALSE;
+  }
+
+  // Keys and buttons held while the window lost the keyboard are up for the layer.
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer) {
+    ResetKeyboardState();
     return FALSE;
   }
 

@@ -10,6 +10,8 @@ namespace {
 
 std::string g_typed;
 int g_clicks = 0;
+int g_sysCloses = 0;
+int g_closes = 0;
 
 LRESULT CALLBACK SmokeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -45,12 +47,12 @@ LRESULT CALLBACK SmokeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       EndPaint(window, &paint);
       return 0;
     }
+    // The window manager's close comes as SC_CLOSE; the default handling makes it WM_CLOSE,
+    // whose default handling destroys the window. Both steps are counted.
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        DestroyWindow(window);
-        return 0;
-      }
+      if ((wParam & 0xFFF0) == SC_CLOSE) ++g_sysCloses;
       break;
+    case WM_CLOSE: ++g_closes; break;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;
   }
@@ -73,6 +75,6 @@ int main() {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  std::printf("typed=%s clicks=%d\n", g_typed.c_str(), g_clicks);
+  std::printf("typed=%s clicks=%d sysclose=%d close=%d\n", g_typed.c_str(), g_clicks, g_sysCloses, g_closes);
   return 0;
 }

@@ -34,7 +34,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 ' "$program" "$out" "$close_request"
 
 cat "$out/result.txt"
-grep -q "typed=ab票<enter> clicks=1" "$out/result.txt"
+# Closed through the window's own path: SC_CLOSE, then WM_CLOSE, each once.
+grep -q "typed=ab票<enter> clicks=1 sysclose=1 close=1" "$out/result.txt"
 # The red band of the window must be on the screen, and the typed text must have changed the picture.
 red=$(convert "$out/before.png" -crop 300x40+60+60 +repage -format "%[fx:mean.r>0.6 && mean.g<0.3 ? 1 : 0]" info: 2>/dev/null || echo 0)
 [ "$red" = "1" ] || { echo "the window's red band is not on the screen"; exit 1; }

@@ -4,3 +4,4 @@
 #include "windows.h"
 #include "afxstr.h"
 #include "afxmt.h"
+#include "atltime.h"

@@ -26,8 +26,10 @@ class CProgressCtrl : public CWnd {
   COLORREF SetBkColor(COLORREF clrNew) { return static_cast<COLORREF>(SendMessage(PBM_SETBKCOLOR, 0, clrNew)); }
 };
 
-// Image lists, tree views, tab controls and tooltips.
+// Image lists, tree views, list views, tab controls, tooltips and date and time pickers.
 #include "afximagelist.h"
 #include "afxtreectrl.h"
+#include "afxlistctrl.h"
+#include "afxdtctl.h"
 #include "afxtabctrl.h"
 #include "afxtooltipctrl.h"

@@ -43,7 +43,25 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
   }
   if (message == WM_INITDIALOG) {
     CDialog* dialog = DYNAMIC_DOWNCAST(CDialog, CWnd::FromHandlePermanent(hWnd));
-    return dialog ? dialog->OnInitDialog() : TRUE;
+    if (!dialog) return TRUE;
+    RECT before;
+    ::GetWindowRect(hWnd, &before);
+    DWORD styleBefore = static_cast<DWORD>(::GetWindowLongPtrA(hWnd, GWL_STYLE));
+    BOOL result = dialog->OnInitDialog();
+    // As the class library does after the dialog's own initialisation: a top-level dialog that
+    // is still hidden, did not place itself, and is modal (its owner disabled) or has no owner
+    // opens centred on its owner, or on the screen.
+    if (::IsWindow(hWnd)) {
+      DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(hWnd, GWL_STYLE));
+      RECT after;
+      ::GetWindowRect(hWnd, &after);
+      HWND owner = ::GetWindow(hWnd, GW_OWNER);
+      if (!(styleBefore & WS_VISIBLE) && !(style & (WS_VISIBLE | WS_CHILD)) && after.left == before.left &&
+          after.top == before.top && (!owner || !::IsWindowEnabled(owner)) && !(style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+        dialog->CenterWindow();
+      }
+    }
+    return result;
   }
   return FALSE;
 }

@@ -80,6 +80,9 @@ CWnd* NewTemporaryFor(HWND hWnd) {
       {WC_LISTBOXA, [] { return static_cast<CWnd*>(new CListBox); }},
       {WC_COMBOBOXA, [] { return static_cast<CWnd*>(new CComboBox); }},
       {PROGRESS_CLASSA, [] { return static_cast<CWnd*>(new CProgressCtrl); }},
+      {WC_LISTVIEWA, [] { return static_cast<CWnd*>(new CListCtrl); }},
+      {DATETIMEPICK_CLASSA, [] { return static_cast<CWnd*>(new CDateTimeCtrl); }},
+      {WC_TREEVIEWA, [] { return static_cast<CWnd*>(new CTreeCtrl); }},
   };
   for (const auto& kind : kinds)
     if (strcasecmp(name, kind.className) == 0) return kind.make();

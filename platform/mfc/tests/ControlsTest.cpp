@@ -75,6 +75,10 @@ void RunScript(const std::string& script) {
       Deliver(::GetFocus(), WM_CHAR, VK_BACK, 1);
       continue;
     }
+    if (key == "SelAll") {
+      Deliver(::GetFocus(), WM_CHAR, 0x01, 1);  // Ctrl+A
+      continue;
+    }
     for (const Named& k : kKeys)
       if (key == k.name) PressKey(k.key, k.shift);
   }
@@ -133,6 +137,44 @@ TEST_F(ControlsTest, TypingIntoAnEdit) {
     if (c.style & ES_PASSWORD) {
       EXPECT_EQ(edit.GetPasswordChar(), '*');
     }
+    edit.DestroyWindow();
+  }
+}
+
+// A single-line edit narrower than its text shows the caret after every change, and the text
+// from its first character whenever it fits ("wangqiang" typed over a long selected entry shows
+// its "w").
+TEST_F(ControlsTest, AnEditShowsItsCaretAfterEveryChange) {
+  for (DWORD style : {DWORD(0), DWORD(ES_PASSWORD)}) {
+    SCOPED_TRACE(style);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_TABSTOP | WS_BORDER | style, CRect(0, 0, 80, 22), &parent, 100));
+    edit.SetFocus();
+    struct Step {
+      const char* script;
+      bool scrolled;  // the first visible character is not the first one
+    } steps[] = {
+        {"wangqiangwangqiangwangqiang", true},
+        {"<SelAll>w", false},
+        {"angqiang", false},
+        {"wangqiangwangqiang", true},
+        {"<Home>", false},
+        {"<End>", true},
+        {"<Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back><Back>",
+         false},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.script);
+      RunScript(step.script);
+      LRESULT first = edit.SendMessage(EM_GETFIRSTVISIBLELINE);
+      EXPECT_EQ(first > 0, step.scrolled) << first;
+      // The caret is inside the edit.
+      POINT caret{-1, -1};
+      GetCaretPos(&caret);
+      EXPECT_GE(caret.x, 0);
+      EXPECT_LT(caret.x, 80);
+    }
+    EXPECT_EQ(WindowText(edit.m_hWnd), "wangqiang");
     edit.DestroyWindow();
   }
 }

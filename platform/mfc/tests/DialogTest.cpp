@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "WindowTestSupport.h"
+#include "winlayer/Painting.h"
 
 namespace {
 
@@ -294,6 +295,149 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredByTheHook) {
   EXPECT_EQ(loaded, "磁卡写入失败");
   EXPECT_FALSE(loaded.LoadString(9601));
   EXPECT_EQ(loaded, "磁卡写入失败");
+}
+
+// On a screen, a message box is a window of the layer with the icon its flags name, the text in
+// full and the buttons of its type, centred on its owner; Esc answers only a box with a way out.
+TEST_F(DialogTest, AMessageBoxShowsItsIconTextAndButtonsCentredOnItsOwner) {
+  CDialog owner(kLayoutDialog);
+  ASSERT_TRUE(owner.Create(kLayoutDialog));
+  owner.SetWindowPos(nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  owner.ShowWindow(SW_SHOW);
+  struct Case {
+    UINT type;
+    const char* text;
+    COLORREF iconColour;  // CLR_INVALID: no icon
+    POINT sample;         // a point of the icon beside its symbol
+    std::vector<std::string> buttons;
+    int defaultId;
+  } cases[] = {
+      {MB_OKCANCEL | MB_ICONQUESTION, "确定退出系统吗？", RGB(51, 115, 217), {6, 16}, {"确定", "取消"}, IDOK},
+      {MB_ICONINFORMATION, "保存成功", RGB(51, 115, 217), {6, 16}, {"确定"}, IDOK},
+      {MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, "座位已被占用，是否继续？", RGB(255, 217, 26), {10, 25}, {"是", "否"},
+       IDNO},
+      {MB_RETRYCANCEL | MB_ICONERROR, "连接服务器失败", RGB(217, 31, 26), {6, 16}, {"重试", "取消"}, IDRETRY},
+      {MB_OK, "没有图标的一段很长的提示文字，它要折成几行才能全部显示在提示框里面，每一行都不能超过提示框的宽度。",
+       CLR_INVALID, {6, 16}, {"确定"}, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HWND box = winlayer::CreateMessageBoxWindow({owner.m_hWnd, c.text, "提示", c.type});
+    ASSERT_TRUE(box);
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), owner.m_hWnd);
+    char caption[32] = {};
+    ::GetWindowTextA(box, caption, sizeof caption);
+    EXPECT_STREQ(caption, "提示");
+    RECT boxRect, ownerRect;
+    ::GetWindowRect(box, &boxRect);
+    ::GetWindowRect(owner.m_hWnd, &ownerRect);
+    EXPECT_NEAR((boxRect.left + boxRect.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
+    EXPECT_NEAR((boxRect.top + boxRect.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
+    std::vector<std::string> buttons;
+    HWND text = nullptr;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      char name[16] = {}, label[512] = {};
+      ::GetClassNameA(child, name, sizeof name);
+      ::GetWindowTextA(child, label, sizeof label);
+      if (std::string(name) == "Button") buttons.push_back(label);
+      if (std::string(name) == "Static" && std::string(label) == c.text) text = child;
+    }
+    EXPECT_EQ(buttons, c.buttons);
+    EXPECT_EQ(LOWORD(::SendMessageA(box, DM_GETDEFID, 0, 0)), c.defaultId);
+    // The whole text fits its label: measured as the label draws it, it needs no more room.
+    ASSERT_TRUE(text);
+    RECT label;
+    ::GetClientRect(text, &label);
+    RECT need{0, 0, label.right, 0};
+    HDC dc = ::GetDC(text);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(text, WM_GETFONT, 0, 0)));
+    ::DrawTextA(dc, c.text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(text, dc);
+    EXPECT_LE(need.bottom, label.bottom);
+    EXPECT_LE(need.right, label.right);
+    // What the operator sees: the icon's colour at its centre, left of the text.
+    std::string png = ::testing::TempDir() + "message-box.png";
+    ::ShowWindow(box, SW_SHOWNA);
+    ASSERT_TRUE(winlayer::WindowToPng(box, png));
+    HBITMAP picture = winlayer::LoadBitmapFile(png);
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(memory, picture);
+    COLORREF centre = ::GetPixel(memory, 11 + c.sample.x, 11 + c.sample.y);
+    ::SelectObject(memory, previous);
+    ::DeleteDC(memory);
+    ::DeleteObject(picture);
+    if (c.iconColour == CLR_INVALID) {
+      // No icon: the text takes its place.
+      RECT where;
+      ::GetWindowRect(text, &where);
+      EXPECT_LT(where.left - boxRect.left, 20);
+    } else {
+      EXPECT_NEAR(GetRValue(centre), GetRValue(c.iconColour), 40);
+      EXPECT_NEAR(GetGValue(centre), GetGValue(c.iconColour), 40);
+      EXPECT_NEAR(GetBValue(centre), GetBValue(c.iconColour), 40);
+    }
+    ::DestroyWindow(box);
+  }
+  // Esc: a box with a cancel button or a single button answers; a yes/no box stays.
+  winlayer::SetModalHook([](HWND box, winlayer::ModalEvent event) {
+    if (event != winlayer::ModalEvent::Started) return;
+    ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(winlayer::RunMessageBoxWindow({owner.m_hWnd, "?", "提示", MB_OKCANCEL | MB_ICONQUESTION}), IDCANCEL);
+  EXPECT_EQ(winlayer::RunMessageBoxWindow({owner.m_hWnd, "!", "提示", MB_OK}), IDOK);
+  EXPECT_EQ(winlayer::RunMessageBoxWindow({owner.m_hWnd, "?", "提示", MB_YESNO}), IDNO);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+// A modal dialog that does not place itself opens centred on its owner, or on the screen when it
+// has none; one that moves itself in OnInitDialog stays where it put itself.
+TEST_F(DialogTest, ModalDialogsOpenCentredOnTheirOwnerOrTheScreen) {
+  class CProbe : public CDialog {
+   public:
+    CProbe(CWnd* owner, bool placeItself) : CDialog(kModalDialog, owner), placeItself_(placeItself) {}
+    RECT shown{};
+    BOOL OnInitDialog() override {
+      CDialog::OnInitDialog();
+      if (placeItself_) SetWindowPos(nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      return TRUE;
+    }
+    bool placeItself_;
+  };
+  CDialog owner(kLayoutDialog);
+  ASSERT_TRUE(owner.Create(kLayoutDialog));
+  owner.SetWindowPos(nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  owner.ShowWindow(SW_SHOW);
+  RECT ownerRect;
+  owner.GetWindowRect(&ownerRect);
+  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  struct Case {
+    CWnd* owner;
+    bool placeItself;
+    POINT centre;  // expected centre; {-1,-1}: at (5, 6)
+  } cases[] = {
+      {&owner, false, {(ownerRect.left + ownerRect.right) / 2, (ownerRect.top + ownerRect.bottom) / 2}},
+      {nullptr, false, {screen.right / 2, screen.bottom / 2}},
+      {&owner, true, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    CProbe dialog(c.owner, c.placeItself);
+    RECT seen{};
+    winlayer::SetModalHook([&](HWND window, winlayer::ModalEvent event) {
+      if (event != winlayer::ModalEvent::Started) return;
+      ::GetWindowRect(window, &seen);
+      ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.DoModal();
+    if (c.centre.x < 0) {
+      EXPECT_EQ(seen.left, 5);
+      EXPECT_EQ(seen.top, 6);
+    } else {
+      EXPECT_NEAR((seen.left + seen.right) / 2, c.centre.x, 1);
+      EXPECT_NEAR((seen.top + seen.bottom) / 2, c.centre.y, 1);
+    }
+  }
 }
 
 // A modeless dialog that is a static object, as the application's own dialogs are: its window

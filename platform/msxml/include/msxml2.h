@@ -4,8 +4,17 @@
 // E_INVALIDARG for a null out pointer, E_FAIL for a selection text that does not compile.
 //
 // As the original component does by default, loading drops text nodes that hold only
-// whitespace, and `text` is the text of all descendants with leading and trailing whitespace
-// trimmed (the texts of two adjacent child elements are joined by one space).
+// whitespace. `text` of an element or document is the character data of all its descendants in
+// document order (text, CDATA sections, entity references), each piece as it stands; every
+// whitespace-only text node that loading dropped counts as one space between the pieces around
+// it (nothing at the start or the end); the whole is then trimmed of leading and trailing
+// whitespace, but never of whitespace inside a CDATA section. So `<a>  one <b>two</b>\n
+// <c> three </c></a>` gives "one two  three" and `<a><![CDATA[  raw <x> ]]></a>` gives
+// "  raw <x> ". Below xml:space="preserve" nothing is dropped or trimmed. `text` of a text node
+// is its content trimmed; of an attribute, comment or CDATA section, its content.
+//
+// A document may declare entities, but what its references expand to may cost at most four
+// times its own size (plus 4 KB): a document past that does not load, so no getter expands more.
 //
 // Selections are XPath 1.0 through libxml2. The original component's default selection language
 // numbers positions from 0 where XPath numbers them from 1, so selection texts stay free of

@@ -1,6 +1,9 @@
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 
+#include <limits>
 #include <new>
+#include <unordered_map>
 
 #include "DomTree.h"
 #include "winlayer/ClassRegistry.h"
@@ -23,13 +26,14 @@ bool IsWhitespaceOnly(const xmlChar* text) {
 }
 
 // The original component, not preserving whitespace, keeps no text node that holds only
-// whitespace; xml:space="preserve" keeps them below it.
+// whitespace; xml:space="preserve" keeps them below it. The node after one is marked for `text`.
 void DropWhitespaceText(xmlNodePtr parent) {
   bool preserving = parent->type == XML_ELEMENT_NODE && xmlNodeGetSpacePreserve(parent) == 1;
   xmlNodePtr child = parent->children;
   while (child) {
     xmlNodePtr next = child->next;
     if (child->type == XML_TEXT_NODE && !preserving && IsWhitespaceOnly(child->content)) {
+      if (next) MarkSpaceBefore(next);
       xmlUnlinkNode(child);
       xmlFreeNode(child);
     } else if (child->type == XML_ELEMENT_NODE) {
@@ -39,12 +43,95 @@ void DropWhitespaceText(xmlNodePtr parent) {
   }
 }
 
+// Replies need no DTD, but a document may still declare entities. What its entity references
+// expand to is bounded by a small multiple of the document's own size, so that no getter (`text`
+// expands them) costs more than the load did; a document past the bound does not load.
+constexpr size_t kEntityFactor = 4;
+constexpr size_t kEntityAllowance = 4096;
+
+class EntityCost {
+ public:
+  explicit EntityCost(size_t limit) : limit_(limit) {}
+
+  // Adds what the references below node expand to; false once past the limit.
+  bool AddReferencesBelow(xmlNodePtr node) {
+    for (xmlNodePtr child = node; child; child = child->next) {
+      if (child->type == XML_ENTITY_REF_NODE) {
+        if (!Add(ExpandedSize(reinterpret_cast<xmlEntityPtr>(child->children), 0))) return false;
+        continue;
+      }
+      if (child->type == XML_ELEMENT_NODE) {
+        for (xmlAttrPtr attribute = child->properties; attribute; attribute = attribute->next) {
+          if (!AddReferencesBelow(attribute->children)) return false;
+        }
+      }
+      if (child->type != XML_ENTITY_DECL && child->type != XML_DTD_NODE && child->children &&
+          !AddReferencesBelow(child->children)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kTooMuch = std::numeric_limits<size_t>::max() / 2;
+
+  bool Add(size_t size) {
+    total_ = total_ + size > kTooMuch ? kTooMuch : total_ + size;
+    return total_ <= limit_;
+  }
+
+  // Characters the entity expands to, nested references included; remembered per entity. Read
+  // from its replacement text, which holds nested references as written.
+  size_t ExpandedSize(xmlEntityPtr entity, int depth) {
+    if (!entity) return 0;
+    auto known = sizes_.find(entity);
+    if (known != sizes_.end()) return known->second;
+    // A reference loop (libxml2 refuses those anyway) or absurd nesting counts as too much.
+    if (depth > 64) return kTooMuch;
+    sizes_[entity] = kTooMuch;
+    size_t size = SizeOfContent(entity->doc, entity->content, depth + 1);
+    sizes_[entity] = size;
+    return size;
+  }
+
+  size_t SizeOfContent(xmlDocPtr doc, const xmlChar* content, int depth) {
+    if (!content) return 0;
+    size_t size = 0;
+    for (const xmlChar* at = content; *at && size < kTooMuch;) {
+      const xmlChar* end = at[0] == '&' && at[1] != '#' ? xmlStrchr(at, ';') : nullptr;
+      if (!end) {
+        ++size;
+        ++at;
+        continue;
+      }
+      xmlChar* name = xmlStrndup(at + 1, static_cast<int>(end - at - 1));
+      xmlEntityPtr nested = name ? xmlGetDocEntity(doc, name) : nullptr;
+      xmlFree(name);
+      size += nested ? ExpandedSize(nested, depth) : static_cast<size_t>(end - at + 1);
+      if (size > kTooMuch) size = kTooMuch;
+      at = end + 1;
+    }
+    return size;
+  }
+
+  size_t limit_;
+  size_t total_ = 0;
+  std::unordered_map<xmlEntityPtr, size_t> sizes_;
+};
+
+bool EntitiesWithinBound(xmlDocPtr doc, size_t textSize) {
+  if (!doc->intSubset && !doc->extSubset) return true;
+  EntityCost cost(textSize * kEntityFactor + kEntityAllowance);
+  return cost.AddReferencesBelow(doc->children);
+}
+
 xmlDocPtr Parse(const std::string& text) {
   xmlParserCtxtPtr parser = xmlNewParserCtxt();
   if (!parser) return nullptr;
   xmlDocPtr doc = xmlCtxtReadMemory(parser, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions);
   xmlFreeParserCtxt(parser);
-  if (doc && !xmlDocGetRootElement(doc)) {
+  if (doc && (!xmlDocGetRootElement(doc) || !EntitiesWithinBound(doc, text.size()))) {
     xmlFreeDoc(doc);
     return nullptr;
   }

@@ -6,6 +6,15 @@
 
 namespace msxml {
 
+namespace {
+// The address marks a node; nothing is stored there.
+char g_spaceBefore;
+}  // namespace
+
+void MarkSpaceBefore(xmlNodePtr node) { node->_private = &g_spaceBefore; }
+
+bool HadSpaceBefore(xmlNodePtr node) { return node->_private == &g_spaceBefore; }
+
 Tree::Tree(xmlDocPtr doc) : doc_(doc ? doc : xmlNewDoc(BAD_CAST "1.0")) {}
 
 Tree::~Tree() {

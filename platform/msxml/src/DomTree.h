@@ -32,6 +32,11 @@ class Tree {
   std::atomic<int> refs_{1};
 };
 
+// Loading drops whitespace-only text nodes; the node after a dropped one is marked, since `text`
+// counts the dropped whitespace as one space.
+void MarkSpaceBefore(xmlNodePtr node);
+bool HadSpaceBefore(xmlNodePtr node);
+
 // Text conversion between BSTR (UTF-16) and libxml2's UTF-8.
 std::string Utf8FromBstr(BSTR text);
 HRESULT ReturnText(const std::string& utf8, BSTR* out);

@@ -17,51 +17,76 @@ std::string Owned(xmlChar* text) {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string TrimXmlSpace(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsXmlSpace(text[begin])) ++begin;
-  while (end > begin && IsXmlSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 // xml:space is read from the element itself, or from a text node's parent.
 bool IsPreservingSpace(xmlNodePtr node) {
   if (node->type != XML_ELEMENT_NODE) node = node->parent;
   return node && node->type == XML_ELEMENT_NODE && xmlNodeGetSpacePreserve(node) == 1;
 }
 
-std::string TextOf(xmlNodePtr node);
+// Text being joined, with the span that CDATA sections cover (trimming stops at it).
+struct JoinedText {
+  std::string text;
+  size_t cdataBegin = std::string::npos;
+  size_t cdataEnd = 0;
 
-// Children's texts joined: character data as it stands, each child element's own (trimmed) text,
-// and one space between the texts of two child elements that follow each other.
-std::string JoinedChildText(xmlNodePtr node) {
-  std::string out;
-  bool lastWasElement = false;
+  void Cover(size_t begin, size_t end) {
+    if (begin < cdataBegin) cdataBegin = begin;
+    if (end > cdataEnd) cdataEnd = end;
+  }
+  void Append(const JoinedText& piece) {
+    size_t at = text.size();
+    text += piece.text;
+    if (piece.cdataBegin != std::string::npos) Cover(at + piece.cdataBegin, at + piece.cdataEnd);
+  }
+};
+
+void Join(xmlNodePtr node, JoinedText& out);
+
+// Children's character data in document order, untrimmed; a whitespace-only text node that
+// loading dropped is one space between the pieces around it.
+void Join(xmlNodePtr node, JoinedText& out) {
+  bool space = false;
   for (xmlNodePtr child = node->children; child; child = child->next) {
-    std::string piece;
+    if (HadSpaceBefore(child)) space = true;
+    JoinedText piece;
     switch (child->type) {
-      case XML_ELEMENT_NODE: piece = TextOf(child); break;
+      case XML_ELEMENT_NODE: Join(child, piece); break;
       case XML_TEXT_NODE:
+      case XML_ENTITY_REF_NODE: piece.text = Owned(xmlNodeGetContent(child)); break;
       case XML_CDATA_SECTION_NODE:
-      case XML_ENTITY_REF_NODE: piece = Owned(xmlNodeGetContent(child)); break;
+        piece.text = Owned(xmlNodeGetContent(child));
+        piece.Cover(0, piece.text.size());
+        break;
       default: continue;
     }
-    if (piece.empty()) continue;
-    bool isElement = child->type == XML_ELEMENT_NODE;
-    if (lastWasElement && isElement) out += ' ';
-    out += piece;
-    lastWasElement = isElement;
+    if (piece.text.empty() && piece.cdataBegin == std::string::npos) continue;
+    if (space && !out.text.empty()) out.text += ' ';
+    space = false;
+    out.Append(piece);
   }
-  return out;
 }
+
+// Leading and trailing whitespace goes, but never whitespace of a CDATA section.
+std::string Trimmed(const JoinedText& joined) {
+  const std::string& text = joined.text;
+  size_t begin = 0, end = text.size();
+  size_t keepFrom = joined.cdataBegin == std::string::npos ? end : joined.cdataBegin;
+  size_t keepTo = joined.cdataBegin == std::string::npos ? 0 : joined.cdataEnd;
+  while (begin < end && begin < keepFrom && IsXmlSpace(text[begin])) ++begin;
+  while (end > begin && end > keepTo && IsXmlSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string TrimXmlSpace(const std::string& text) { return Trimmed(JoinedText{text}); }
 
 std::string TextOf(xmlNodePtr node) {
   switch (node->type) {
     case XML_ELEMENT_NODE:
     case XML_DOCUMENT_NODE:
     case XML_DOCUMENT_FRAG_NODE: {
-      std::string joined = JoinedChildText(node);
-      return IsPreservingSpace(node) ? joined : TrimXmlSpace(joined);
+      JoinedText joined;
+      Join(node, joined);
+      return IsPreservingSpace(node) ? joined.text : Trimmed(joined);
     }
     case XML_TEXT_NODE:
     case XML_ENTITY_REF_NODE: {

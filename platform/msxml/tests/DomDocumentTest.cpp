@@ -119,12 +119,20 @@ struct TextCase {
 TEST_F(DomTest, TextOfNodes) {
   TextCase cases[] = {
       {"<r>  a  </r>", "r", "a"},
-      {"<r><a>1</a><b>2</b><c>3</c></r>", "r", "1 2 3"},
+      // Pieces join as they stand; only whitespace that loading dropped counts, as one space;
+      // the whole is trimmed, but never into a CDATA section.
+      {"<r><a>1</a><b>2</b><c>3</c></r>", "r", "123"},
+      {"<r>\n  <a>1</a>\n  <b>2</b>\n</r>", "r", "1 2"},
+      {"<a>  one <b>two</b>\n  <c> three </c></a>", "a", "one two  three"},
       {"<r>x <a>1</a> y</r>", "r", "x 1 y"},
       {"<r>x<a>1</a></r>", "r", "x1"},
-      {"<r><a>1</a><!--c--><b>2</b></r>", "r", "1 2"},
-      {"<r><a>1</a><e/><b>2</b></r>", "r", "1 2"},
+      {"<r><a>1</a><!--c--><b>2</b></r>", "r", "12"},
+      {"<r><a>1</a> <!--c--> <b>2</b></r>", "r", "1 2"},
+      {"<r><a>1</a><e/><b>2</b></r>", "r", "12"},
       {"<r>a<![CDATA[ <b> ]]>c</r>", "r", "a <b> c"},
+      {"<a><![CDATA[  raw <x> ]]></a>", "a", "  raw <x> "},
+      {"<a> t <![CDATA[ x ]]> </a>", "a", "t  x "},
+      {"<r><a><![CDATA[ x ]]></a>\n</r>", "r", " x "},
       {"<r a=\" v \"/>", "r/@a", " v "},
       {"<r><!-- c --></r>", "r/comment()", " c "},
       {"<r xml:space=\"preserve\">  <a/> x </r>", "r", "   x "},
@@ -146,6 +154,27 @@ TEST_F(DomTest, EntityExpansionBombIsRefused) {
   }
   xml += "]><b>&e9;</b>";
   EXPECT_EQ(Load(xml), S_FALSE);
+  // Two levels that stay within libxml2's own guard are still refused, in an attribute too.
+  EXPECT_EQ(Load("<!DOCTYPE b [<!ENTITY a \"" + std::string(5000, 'x') + "\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+                 "<b v=\"&b;&b;\"/>"),
+            S_FALSE);
+}
+
+// One entity of 100,000 characters referenced 20,000 times: 2 GB of text for a 180 KB reply.
+// It does not load, so no getter ever expands it; a document whose entities stay within a small
+// multiple of its size loads and reads as before.
+TEST_F(DomTest, EntitiesCostAtMostASmallMultipleOfTheDocument) {
+  std::string wide = "<!DOCTYPE r [<!ENTITY big \"" + std::string(100000, 'y') + "\">]><r>";
+  for (int i = 0; i < 20000; ++i) wide += "&big;";
+  wide += "</r>";
+  EXPECT_EQ(Load(wide), S_FALSE);
+  EXPECT_EQ(TextAt("r"), "<none>");
+  std::string fair = "<!DOCTYPE r [<!ENTITY name \"" + std::string(1000, 'z') + "\">]><r>";
+  for (int i = 0; i < 3; ++i) fair += "<a t=\"&name;\">&name;</a>";
+  fair += "</r>";
+  ASSERT_EQ(Load(fair), S_OK);
+  EXPECT_EQ(TextAt("r").size(), 3000u);
+  EXPECT_EQ(TextAt("r/a/@t").size(), 1000u);
 }
 
 TEST_F(DomTest, ChildListAndNodeNames) {

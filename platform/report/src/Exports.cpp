@@ -336,7 +336,8 @@ void TTXTExport::Write(const std::vector<TPreparedPage>& pages) {
         flush();
         lineTop = top;
       }
-      size_t column = static_cast<size_t>(o->left / 2.5);
+      // An object left of the margin starts at the first column.
+      size_t column = o->left > 0 ? static_cast<size_t>(o->left / 2.5) : 0;
       if (columns < column) {
         line.append(column - columns, ' ');
         columns = column;

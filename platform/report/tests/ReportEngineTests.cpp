@@ -244,12 +244,122 @@ TEST_F(ReportEngine, PrintDialogCancelPrintsNothing) {
   EXPECT_NE(std::system(("ls " + folder_ + "/printed/*.pdf >/dev/null 2>&1").c_str()), 0);
 }
 
+// Dark pixels of the rectangle (in pixels) of a PNG.
+int DarkPixels(const std::string& png, const std::string& folder, int x0, int y0, int x1, int y1) {
+  std::string path = folder + "/count.png";
+  std::ofstream(path, std::ios::binary) << png;
+  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return -1;
+  int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  int dark = 0;
+  for (int y = y0; y < y1 && y < cairo_image_surface_get_height(image); ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+    for (int x = x0; x < x1 && x < cairo_image_surface_get_width(image); ++x) {
+      unsigned grey = ((row[x] >> 16 & 0xFF) + (row[x] >> 8 & 0xFF) + (row[x] & 0xFF)) / 3;
+      dark += grey < 128;
+    }
+  }
+  cairo_surface_destroy(image);
+  return dark;
+}
+
+// The page header "演出票务报表 第1页" is drawn where the template puts it: ink in its box, none
+// in the empty margin, and other Chinese characters give other ink (no blank or fixed boxes).
 TEST_F(ReportEngine, RendersChineseTextIntoThePageImage) {
   report_.LoadFromFile(folder_ + "/t.xml");
   report_.PrepareReport();
+  // 150 dpi: 5.9 pixels a millimetre. The header box: 5..95 mm across, 5..11 mm down.
+  const double px = 150 / 25.4;
+  auto box = [&](const std::string& png) {
+    return DarkPixels(png, folder_, static_cast<int>(5 * px), static_cast<int>(5 * px), static_cast<int>(95 * px),
+                      static_cast<int>(11 * px));
+  };
   std::string png = vcl::RenderPageToPng(report_.PreparedPages()[0], 150);
-  ASSERT_GT(png.size(), 1000u);
   std::ofstream(folder_ + "/../report-engine-page1.png", std::ios::binary) << png;
+  int header = box(png);
+  EXPECT_GT(header, 400) << "the header's glyphs";
+  EXPECT_EQ(DarkPixels(png, folder_, 0, 0, static_cast<int>(100 * px), static_cast<int>(4 * px)), 0) << "top margin";
+
+  vcl::TPreparedPage other = report_.PreparedPages()[0];
+  other.objects[0].text = "座位价格清单 第1页";
+  std::string otherPng = vcl::RenderPageToPng(other, 150);
+  EXPECT_GT(box(otherPng), 400);
+  EXPECT_NE(otherPng, png) << "different characters draw differently";
+  other.objects[0].text = "";
+  EXPECT_EQ(box(vcl::RenderPageToPng(other, 150)), 0) << "no text, no ink";
+}
+
+// Values a database hands over may hold characters XML 1.0 cannot carry at all (U+0001,
+// U+000B, U+000C, U+001F) and bytes that are not UTF-8: the Excel XML file stays XML that an
+// independent parser reads, and the HTML carries none of them either.
+TEST_F(ReportEngine, ExportsOfControlCharactersStayReadable) {
+  report_.LoadFromText("<report><page width=\"100\" height=\"60\" margin=\"5\"><band kind=\"title\" height=\"8\">"
+                       "<text width=\"50\" height=\"6\">x</text></band></page></report>");
+  report_.PrepareReport();
+  std::vector<vcl::TPreparedPage> pages = report_.PreparedPages();
+  pages[0].objects[0].text = std::string("A\x01" "B\x0B" "C\x0C" "D\x1F" "E\xFF" "F\t<票>&\xEF\xBF\xBF");
+  vcl::TXMLExport xml(nullptr);
+  xml.FileName = folder_ + "/c.xml";
+  xml.Write(pages);
+  vcl::THTMLExport html(nullptr);
+  html.FileName = folder_ + "/c.html";
+  html.Write(pages);
+  FILE* parse = popen(("/usr/bin/python3 -c \"import sys, xml.dom.minidom as m\n"
+                       "d = m.parse(sys.argv[1])\n"
+                       "print(d.getElementsByTagName('Data')[0].firstChild.data.encode('unicode_escape').decode())\" '" +
+                       folder_ + "/c.xml' 2>&1").c_str(),
+                      "r");
+  char line[512] = {};
+  std::string cell = fgets(line, sizeof(line), parse) ? line : "";
+  pclose(parse);
+  EXPECT_EQ(cell, "A\\ufffdB\\ufffdC\\ufffdD\\ufffdE\\ufffdF\\t<\\u7968>&\\ufffd\n");
+  std::string page = ReadFile(folder_ + "/c.html");
+  int strict = std::system(("/usr/bin/python3 -c \"import sys; open(sys.argv[1], encoding='utf-8', errors='strict').read()\" '" +
+                            folder_ + "/c.html'").c_str());
+  EXPECT_EQ(strict, 0) << "the HTML is UTF-8 throughout";
+  for (char c : page) {
+    unsigned char u = static_cast<unsigned char>(c);
+    EXPECT_FALSE(u < 0x20 && u != '\n' && u != '\r' && u != '\t') << "control byte " << int(u) << " in the HTML";
+  }
+  EXPECT_NE(page.find("A\xEF\xBF\xBD" "B"), std::string::npos);
+}
+
+// Lengths are bounded when a template loads, so no position far off the paper makes a huge
+// export; a value past the bounds is an error that names it. Positions left of the margin still
+// export.
+TEST_F(ReportEngine, TemplateLengthsAreBoundedWhenTheyLoad) {
+  auto templateWith = [](const std::string& page, const std::string& object) {
+    return "<report><page " + page + "><band kind=\"title\" height=\"8\"><text " + object +
+           " width=\"40\" height=\"6\">[Line#]行</text></band></page></report>";
+  };
+  const struct {
+    std::string page;
+    std::string object;
+    std::string named;
+  } refused[] = {
+      {"", "left=\"1e8\"", "left=\"1e8\""},
+      {"", "top=\"-5000\"", "top=\"-5000\""},
+      {"", "left=\"nan\"", "left=\"nan\""},
+      {"", "size=\"inf\"", "size=\"inf\""},
+      {"width=\"0\"", "", "width=\"0\""},
+      {"height=\"99999\"", "", "height=\"99999\""},
+  };
+  for (const auto& c : refused) {
+    try {
+      report_.LoadFromText(templateWith(c.page, c.object));
+      ADD_FAILURE() << c.object << c.page << " loaded";
+    } catch (const vcl::Exception& error) {
+      EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+    }
+  }
+  report_.LoadFromText(templateWith("width=\"100\" height=\"60\" margin=\"5\"", "left=\"-30\""));
+  report_.PrepareReport();
+  vcl::TTXTExport txt(nullptr);
+  txt.ShowDialog = false;
+  txt.FileName = folder_ + "/left.txt";
+  ASSERT_TRUE(report_.Export(&txt));
+  EXPECT_EQ(ReadFile(folder_ + "/left.txt").substr(0, 4), "0行");
 }
 
 TEST_F(ReportEngine, AFailedExportLeavesNoFileAndKeepsTheOldOne) {

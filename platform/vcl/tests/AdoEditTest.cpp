@@ -249,7 +249,7 @@ class PostgresEdit : public ::testing::Test {
   void SetUp() override {
     std::string whyNot;
     server_ = testing_support::SharedPostgresServer(&whyNot);
-    if (!server_) GTEST_SKIP() << whyNot;
+    POSTGRES_OR_SKIP(server_, whyNot);
     std::string error;
     ASSERT_TRUE(server_->Run("drop table if exists tpl_keyed; drop table if exists tpl_loose;"
                              "create table tpl_keyed(id serial primary key, name text, body bytea);"

@@ -13,7 +13,7 @@ class PostgresOdbc : public ::testing::Test {
   void SetUp() override {
     std::string whyNot;
     server_ = testing_support::SharedPostgresServer(&whyNot);
-    if (!server_) GTEST_SKIP() << whyNot;
+    POSTGRES_OR_SKIP(server_, whyNot);
     std::string error;
     ASSERT_TRUE(server_->Run("create or replace function addup(a integer, b integer) "
                              "returns table(total integer, label text) language sql as "
@@ -71,6 +71,22 @@ TEST_F(PostgresOdbc, ErrorsNeverRepeatThePassword) {
   } catch (const EADOError& error) {
     EXPECT_NE(error.Message().find("password authentication failed"), std::string::npos) << error.Message();
     EXPECT_EQ(error.Message().find(wrong), std::string::npos);
+  }
+  // The server names the database it cannot find, which here is the password's text: the
+  // message reaches the caller with the password taken out.
+  const std::string& password = server_->Password();
+  std::string named = server_->OdbcConnectionString();
+  size_t at = named.find(";Database=postgres");
+  ASSERT_NE(at, std::string::npos);
+  named.replace(at, 18, ";Database=" + password);
+  connection->Close();
+  connection->SetConnectionString(named);
+  try {
+    connection->Open();
+    FAIL() << "a database named like the password exists";
+  } catch (const EADOError& error) {
+    EXPECT_NE(error.Message().find("does not exist"), std::string::npos) << error.Message();
+    EXPECT_EQ(error.Message().find(password), std::string::npos) << error.Message();
   }
 }
 

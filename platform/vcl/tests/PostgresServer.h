@@ -2,6 +2,7 @@
 // on a free loopback port (as the postgres user when the tests run as root), removed afterwards.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 namespace testing_support {
@@ -37,4 +38,19 @@ class PostgresServer {
 // One server shared by the tests of a program, started on first use.
 PostgresServer* SharedPostgresServer(std::string* whyNot);
 
+// CI installs everything the tests need: there a server that cannot start is a failure.
+inline bool InContinuousIntegration() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::string(ci) != "0" && std::string(ci) != "false";
+}
+
 }  // namespace testing_support
+
+// In a fixture's SetUp: the tests skip without a server, and fail without one in CI.
+#define POSTGRES_OR_SKIP(server, whyNot)                                                        \
+  do {                                                                                          \
+    if (!(server)) {                                                                            \
+      if (testing_support::InContinuousIntegration()) GTEST_FAIL() << "in CI: " << (whyNot);    \
+      GTEST_SKIP() << (whyNot);                                                                 \
+    }                                                                                           \
+  } while (0)

@@ -2,19 +2,27 @@
 // DrawText. Texts are UTF-8 (the ANSI code page); faces that are not installed fall back to the
 // CJK-capable default face so that Chinese texts always render.
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "GdiInternal.h"
 
 namespace winlayer::gdi {
 namespace {
 
+// The system's default face (a Song face, 12 pixels high at 9 points) is drawn with AR PL UMing,
+// sized so that its lines are as high as the original face's; other faces that are not installed
+// fall back to WenQuanYi Micro Hei (a Hei face), which also fills in any glyph UMing lacks.
+const char kSongFamily[] = "AR PL UMing CN";
 const char kDefaultFamily[] = "WenQuanYi Micro Hei";
 const char kFixedFamily[] = "WenQuanYi Micro Hei Mono";
 constexpr int kDefaultEmPixels = 12;
+// The names programs give the default face, and the face of the stock fonts.
+const char* const kSongFaces[] = {"simsun", "宋体", "nsimsun", "新宋体", "ms shell dlg", "ms shell dlg 2", "system"};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -34,10 +42,20 @@ const std::set<std::string>& InstalledFamilies() {
   return *families;
 }
 
+// True when the face stands for the system's default Song face and UMing is there to draw it.
+bool IsSongFace(const std::string& face) {
+  std::string name = Lower(face);
+  if (InstalledFamilies().count(name) || !InstalledFamilies().count(Lower(kSongFamily))) return false;
+  for (const char* song : kSongFaces)
+    if (name == song) return true;
+  return false;
+}
+
 std::string ChooseFamily(const LOGFONTA& log) {
   std::string face(log.lfFaceName, strnlen(log.lfFaceName, LF_FACESIZE));
   bool fixed = (log.lfPitchAndFamily & 3) == FIXED_PITCH || (log.lfPitchAndFamily & 0xF0) == FF_MODERN;
   std::string fallback = fixed ? kFixedFamily : kDefaultFamily;
+  if (!fixed && IsSongFace(face)) return std::string(kSongFamily) + "," + kDefaultFamily;
   if (!face.empty() && InstalledFamilies().count(Lower(face))) return face + "," + fallback;
   return fallback;
 }
@@ -111,6 +129,15 @@ PangoFontDescription* Describe(const LOGFONTA& log) {
   double em = kDefaultEmPixels;
   if (log.lfHeight < 0) em = -double(log.lfHeight);
   if (log.lfHeight > 0) em = log.lfHeight / CellPerEm(family);
+  std::string face(log.lfFaceName, strnlen(log.lfFaceName, LF_FACESIZE));
+  bool fixed = (log.lfPitchAndFamily & 3) == FIXED_PITCH || (log.lfPitchAndFamily & 0xF0) == FF_MODERN;
+  if (!fixed && IsSongFace(face)) {
+    // The original face's lines are as high as its em (it has no internal leading): UMing is
+    // sized to lines of that height, in whole pixels so that its drawn-for-the-screen glyphs
+    // are used.
+    double cell = log.lfHeight < 0 ? -double(log.lfHeight) : log.lfHeight > 0 ? double(log.lfHeight) : kDefaultEmPixels;
+    em = std::max(1.0, std::floor(cell / CellPerEm(kSongFamily) + 0.5));
+  }
   if (em < 1) em = 1;
   if (em > 2000) em = 2000;
   pango_font_description_set_absolute_size(description, em * PANGO_SCALE);
@@ -273,8 +300,9 @@ std::shared_ptr<FontObject> StockFont(int index) {
     case SYSTEM_FONT:
     case DEVICE_DEFAULT_FONT:
     case DEFAULT_GUI_FONT:
+      // The system's default face at 9 points, as on the original platform.
       log.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-      strcpy(log.lfFaceName, kDefaultFamily);
+      strcpy(log.lfFaceName, "SimSun");
       break;
     default: return nullptr;
   }
@@ -342,6 +370,106 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
   return TRUE;
 }
 
+namespace {
+
+// DrawText lays the same short texts out again and again (the captions of a seat map, the rows
+// of a list): their layouts are kept per thread, made on a context of the thread's own whose
+// options are those every layout gets, and only brought to the drawing context's transformation.
+struct CachedLayout {
+  PangoLayout* layout = nullptr;
+  PangoRectangle logical{};
+  int lines = 0;
+  // The text's coverage, rendered once at the origin: drawn again at whole-pixel places.
+  cairo_surface_t* mask = nullptr;
+  PangoRectangle ink{};
+};
+
+void ReleaseEntry(CachedLayout& entry) {
+  if (entry.layout) g_object_unref(entry.layout);
+  if (entry.mask) cairo_surface_destroy(entry.mask);
+  entry = CachedLayout();
+}
+
+// Draws a cached layout through its coverage mask when the context only moves by whole pixels
+// (so the mask's pixels are the ones the glyphs would cover); false when it cannot.
+bool ShowMasked(cairo_t* cr, CachedLayout& entry, double x, double y, COLORREF color) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double tx = m.x0 + x, ty = m.y0 + y;
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || tx != static_cast<long>(tx) || ty != static_cast<long>(ty))
+    return false;
+  if (!entry.mask) {
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(entry.layout, &entry.ink, &logical);
+    if (entry.ink.width <= 0 || entry.ink.height <= 0) return true;  // nothing to draw
+    entry.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, entry.ink.width + 2, entry.ink.height + 2);
+    cairo_t* paint = cairo_create(entry.mask);
+    cairo_move_to(paint, 1 - entry.ink.x, 1 - entry.ink.y);
+    pango_cairo_update_layout(paint, entry.layout);
+    pango_cairo_show_layout(paint, entry.layout);
+    cairo_destroy(paint);
+    pango_cairo_update_layout(cr, entry.layout);
+  }
+  if (!entry.mask) return true;
+  SetSourceColor(cr, color);
+  cairo_mask_surface(cr, entry.mask, x + entry.ink.x - 1, y + entry.ink.y - 1);
+  return true;
+}
+
+class LayoutCache {
+ public:
+  static constexpr size_t kLimit = 2048;
+  ~LayoutCache() {
+    Clear();
+    for (PangoContext* context : contexts_)
+      if (context) g_object_unref(context);
+  }
+  PangoContext* Context(const FontObject& font) {
+    bool antialias = font.log.lfQuality != NONANTIALIASED_QUALITY;
+    PangoContext*& context = contexts_[antialias ? 1 : 0];
+    if (!context) {
+      context = pango_cairo_create_context(MeasureContext());
+      PrepareContext(context, &font);
+    }
+    return context;
+  }
+  CachedLayout* Find(const std::string& key) {
+    auto it = layouts_.find(key);
+    return it == layouts_.end() ? nullptr : &it->second;
+  }
+  CachedLayout* Add(const std::string& key, const CachedLayout& entry) {
+    if (layouts_.size() >= kLimit) Clear();
+    return &(layouts_[key] = entry);
+  }
+
+ private:
+  void Clear() {
+    for (auto& entry : layouts_) ReleaseEntry(entry.second);
+    layouts_.clear();
+  }
+  PangoContext* contexts_[2] = {nullptr, nullptr};
+  std::unordered_map<std::string, CachedLayout> layouts_;
+};
+
+LayoutCache& Layouts() {
+  thread_local LayoutCache cache;
+  return cache;
+}
+
+std::string LayoutKey(const FontObject& font, const std::string& text, UINT format, int width) {
+  char* description = pango_font_description_to_string(font.description);
+  std::string key = description ? description : "";
+  g_free(description);
+  key += '\x1f';
+  key += std::to_string(font.log.lfQuality) + "," + std::to_string(font.log.lfUnderline) + "," +
+         std::to_string(font.log.lfStrikeOut) + "," + std::to_string(format) + "," + std::to_string(width);
+  key += '\x1f';
+  key += text;
+  return key;
+}
+
+}  // namespace
+
 int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
   if (!text || !rect) return 0;
   bool calculate = format & DT_CALCRECT;
@@ -357,46 +485,73 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
   const DcState& state = dc->state;
   const FontObject& font = CurrentFont(state);
   PreparedText prepared = Prepare(Sanitize(text, length), format);
-  PangoLayout* layout = CreateLayout(cr, &font);
-  pango_layout_set_text(layout, prepared.text.data(), int(prepared.text.size()));
-  if (!prepared.underlined.empty()) {
-    PangoAttrList* list = pango_attr_list_copy(pango_layout_get_attributes(layout));
-    for (int offset : prepared.underlined) {
-      PangoAttribute* attribute = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-      const char* start = prepared.text.c_str() + offset;
-      attribute->start_index = guint(offset);
-      attribute->end_index = guint(g_utf8_next_char(start) - prepared.text.c_str());
-      pango_attr_list_insert(list, attribute);
-    }
-    pango_layout_set_attributes(layout, list);
-    pango_attr_list_unref(list);
-  }
   bool single = format & DT_SINGLELINE;
   int rectWidth = rect->right - rect->left;
   int rectHeight = rect->bottom - rect->top;
   bool wrap = (format & DT_WORDBREAK) && !single && rectWidth > 0;
   bool ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
   bool bounded = wrap || (ellipsis && rectWidth > 0);
-  if (bounded) pango_layout_set_width(layout, rectWidth * PANGO_SCALE);
-  if (wrap) pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  if (ellipsis && rectWidth > 0 && !calculate) {
-    pango_layout_set_ellipsize(layout, format & DT_PATH_ELLIPSIS ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+  // Texts with a mnemonic underline are laid out each time; every other one comes from the cache.
+  std::string key;
+  CachedLayout* cached = nullptr;
+  CachedLayout uncached;  // a layout made for this call only
+  struct Release {
+    CachedLayout& entry;
+    ~Release() { ReleaseEntry(entry); }
+  } release{uncached};
+  if (prepared.underlined.empty()) {
+    key = LayoutKey(font, prepared.text, format & ~static_cast<UINT>(DT_NOCLIP), bounded ? rectWidth : 0);
+    cached = Layouts().Find(key);
   }
-  PangoAlignment alignment = format & DT_CENTER  ? PANGO_ALIGN_CENTER
-                             : format & DT_RIGHT ? PANGO_ALIGN_RIGHT
-                                                 : PANGO_ALIGN_LEFT;
-  pango_layout_set_alignment(layout, alignment);
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  if (!cached) {
+    PangoLayout* layout = pango_layout_new(Layouts().Context(font));
+    pango_layout_set_font_description(layout, font.description);
+    PangoAttrList* list = pango_attr_list_new();
+    ApplyFontAttributes(layout, &font, list);
+    pango_attr_list_unref(list);
+    pango_layout_set_text(layout, prepared.text.data(), int(prepared.text.size()));
+    if (!prepared.underlined.empty()) {
+      PangoAttrList* marks = pango_attr_list_copy(pango_layout_get_attributes(layout));
+      for (int offset : prepared.underlined) {
+        PangoAttribute* attribute = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        const char* start = prepared.text.c_str() + offset;
+        attribute->start_index = guint(offset);
+        attribute->end_index = guint(g_utf8_next_char(start) - prepared.text.c_str());
+        pango_attr_list_insert(marks, attribute);
+      }
+      pango_layout_set_attributes(layout, marks);
+      pango_attr_list_unref(marks);
+    }
+    if (bounded) pango_layout_set_width(layout, rectWidth * PANGO_SCALE);
+    if (wrap) pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    if (ellipsis && rectWidth > 0 && !calculate) {
+      pango_layout_set_ellipsize(layout, format & DT_PATH_ELLIPSIS ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+    }
+    PangoAlignment alignment = format & DT_CENTER  ? PANGO_ALIGN_CENTER
+                               : format & DT_RIGHT ? PANGO_ALIGN_RIGHT
+                                                   : PANGO_ALIGN_LEFT;
+    pango_layout_set_alignment(layout, alignment);
+    CachedLayout entry;
+    entry.layout = layout;
+    pango_layout_get_pixel_extents(layout, nullptr, &entry.logical);
+    entry.lines = pango_layout_get_line_count(layout);
+    if (key.empty()) {
+      uncached = entry;
+      cached = &uncached;
+    } else {
+      cached = Layouts().Add(key, entry);
+    }
+  }
+  PangoLayout* layout = cached->layout;
+  PangoRectangle logical = cached->logical;
   int height = prepared.text.empty() ? 0 : logical.height;
   int width = prepared.text.empty() ? 0 : logical.width;
   if (calculate) {
-    int lines = pango_layout_get_line_count(layout);
+    int lines = cached->lines;
     int right = rect->left + width;
     if (wrap && lines > 1) right = std::max<int>(rect->right, rect->left + width);
     rect->right = right;
     rect->bottom = rect->top + height;
-    g_object_unref(layout);
     return height;
   }
   double x = rect->left;
@@ -415,8 +570,11 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     double left = bounded ? x + logical.x : x;
     FillBackground(cr, state.bkColor, left, y, width, height);
   }
-  Show(cr, layout, x, y, state.textColor);
-  g_object_unref(layout);
+  if (!ShowMasked(cr, *cached, x, y, state.textColor)) {
+    // The drawing context's transformation, as a layout made on it would have had.
+    pango_cairo_update_layout(cr, layout);
+    Show(cr, layout, x, y, state.textColor);
+  }
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return int(y - rect->top) + height;
   return height;
 }

@@ -3,6 +3,7 @@
 // ask, away from children and siblings. BeginPaint narrows that to the update rectangle.
 #include <algorithm>
 
+#include "../include/winlayer/Display.h"
 #include "../include/winlayer/Painting.h"
 #include "../include/winlayer/WindowTable.h"
 #include "GdiInternal.h"
@@ -83,16 +84,34 @@ void SubtractVisible(Region& region, HWND window, POINT topOrigin) {
   cairo_region_subtract(region.get(), cut.get());
 }
 
+// A window's client area in its top-level window's surface: where its children may draw.
+RECT SurfaceClientRect(HWND window, POINT topOrigin) {
+  RECT r{};
+  GetClientRect(window, &r);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  OffsetRect(&r, origin.x - topOrigin.x, origin.y - topOrigin.y);
+  return r;
+}
+
 Region VisibleRegion(HWND window, POINT topOrigin) {
-  Region visible(SurfaceRect(window, topOrigin));
   WindowFacts facts = FactsOf(window);
+  // A hidden child, or a child of a hidden child, shows nothing. (A hidden top-level window still
+  // draws into its own surface, which is only on the screen once it is shown.)
+  for (HWND w = window; w;) {
+    WindowFacts f = w == window ? facts : FactsOf(w);
+    if (!f.parent) break;
+    if (!(f.style & WS_VISIBLE)) return Region(RECT{0, 0, 0, 0});
+    w = f.parent;
+  }
+  Region visible(SurfaceRect(window, topOrigin));
   if (facts.style & WS_CLIPCHILDREN) {
     for (HWND child : facts.children) SubtractVisible(visible, child, topOrigin);
   }
   HWND current = window;
   DWORD style = facts.style;
   for (HWND parent = facts.parent; parent; parent = FactsOf(parent).parent) {
-    Region inside(SurfaceRect(parent, topOrigin));
+    Region inside(SurfaceClientRect(parent, topOrigin));
     cairo_region_intersect(visible.get(), inside.get());
     if (style & WS_CLIPSIBLINGS) {
       // Siblings earlier in the list lie above.
@@ -168,7 +187,15 @@ HDC GetWindowDC(HWND window) { return GetDC(window); }
 int ReleaseDC(HWND window, HDC hdc) {
   auto dc = FindDc(hdc);
   if (!dc || dc->type == DeviceContext::Type::Memory) return 0;
+  HWND drawn = dc->type == DeviceContext::Type::Window ? dc->window : nullptr;
   UnregisterDc(hdc);
+  // What was drawn reaches the screen; nothing is painted again for it.
+  if (drawn) {
+    DisplayBackend* display = CurrentDisplay();
+    if (display && display->IsDisplayThread()) {
+      if (HWND top = TopLevelOf(drawn)) display->SurfaceChanged(top);
+    }
+  }
   return 1;
 }
 

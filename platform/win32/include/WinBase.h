@@ -24,6 +24,7 @@
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_TIMEOUT 1460L
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176L
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
@@ -118,6 +119,12 @@ BOOL MoveFileA(LPCSTR existing, LPCSTR target);
 #define MOVEFILE_COPY_ALLOWED 0x00000002
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
+// The replacement takes the replaced file's place and keeps what made it that file: its mode
+// and owner, and, when the replaced name is a symbolic link, the link (the link's target gets
+// the new content). The replaced file must exist. No backup file is made (backup must be null);
+// flags and the reserved arguments are ignored.
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
+#define ReplaceFile ReplaceFileA
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 #define GetCurrentDirectory GetCurrentDirectoryA
 BOOL SetCurrentDirectoryA(LPCSTR path);

@@ -1,4 +1,6 @@
-// Code pages: the layer's ANSI code page is UTF-8, wide strings are UTF-16.
+// Code pages: the layer's ANSI code page is UTF-8, wide strings are UTF-16. Code page 936 (GBK)
+// and 54936 (GB18030) convert through iconv: both read GB18030, the superset; 936 writes only
+// what GBK holds and marks anything else with the default character.
 #pragma once
 
 #include <string>

@@ -207,6 +207,25 @@ bool ParseValueLine(const std::string& line, RegValue* value) {
   return false;
 }
 
+// As on the original platform: a key's name is at most 255 characters and the tree at most 512
+// levels deep. A key line past either is not a key (every parent of a key is a key too, so a
+// deeper one would cost the reader the square of its length).
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxKeyDepth = 512;
+
+bool IsKeyPathWithinLimits(const std::string& path) {
+  size_t depth = 1, piece = 0;
+  for (char c : path) {
+    if (c == '\\') {
+      if (++depth > kMaxKeyDepth) return false;
+      piece = 0;
+    } else if (++piece > kMaxKeyNameLength) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Hive Parse(const std::string& text) {
   Hive hive;
   std::istringstream in(text);
@@ -217,6 +236,8 @@ Hive Parse(const std::string& text) {
     if (line.empty() || line == kHeader || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
       std::string path = line.substr(1, line.size() - 2);
+      current = nullptr;
+      if (!IsKeyPathWithinLimits(path)) continue;
       hive.Create(path);
       current = hive.Find(path);
       continue;

@@ -139,6 +139,25 @@ TEST_F(Registry, EnumeratesDirectSubkeysOnly) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A file's key lines past the original platform's limits (names of 255 characters, 512 levels)
+// are no keys: reading such a file costs no more than its length, and the keys around them stay.
+TEST_F(Registry, KeyLinesPastTheLimitsAreNotKeys) {
+  std::string deep = "HKEY_CURRENT_USER";
+  for (int i = 0; i < 600; ++i) deep += "\\k";
+  std::ofstream(winlayer::RegistryFile()) << "Windows Registry Editor Version 5.00\n\n"
+                                          << "[" << deep << "]\n\"a\"=\"deep\"\n\n"
+                                          << "[HKEY_CURRENT_USER\\" << std::string(256, 'n') << "]\n\"a\"=\"long\"\n\n"
+                                          << "[HKEY_CURRENT_USER\\Kept]\n\"a\"=\"kept\"\n";
+  EXPECT_EQ(QueryText(HKEY_CURRENT_USER, "Kept", "a"), "kept");
+  EXPECT_EQ(QueryText(HKEY_CURRENT_USER, std::string(256, 'n').c_str(), "a"), "<no key>");
+  EXPECT_EQ(QueryText(HKEY_CURRENT_USER, "k", "a"), "<no key>");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Added", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(FileText().find("\\k\\k\\k"), std::string::npos) << "the next write drops what was no key";
+  EXPECT_EQ(QueryText(HKEY_CURRENT_USER, "Kept", "a"), "kept");
+}
+
 // Writers in several processes and threads at once lose none of each other's keys.
 TEST_F(Registry, ConcurrentWritersKeepEveryKey) {
   const int kProcesses = 3, kThreads = 3, kKeys = 10;

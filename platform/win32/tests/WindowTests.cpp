@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -6,6 +8,7 @@
 
 #include "windows.h"
 #include "winlayer/Hooks.h"
+#include "winlayer/Input.h"
 
 namespace {
 
@@ -149,8 +152,12 @@ TEST_F(Windows, SendToAWindowDestroyedWhileWaitingReturnsZero) {
     result = SendMessageA(window_, kPlainMessage, 21, 0);
     done = true;
   });
-  // Let the send arrive without handling it, then destroy the window.
-  Sleep(50);
+  // Wait until the send has arrived, without handling it, then destroy the window.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE);
   recorder_ = Recorder{};
   DestroyWindow(window_);
   worker.join();
@@ -245,4 +252,122 @@ TEST_F(Windows, InvalidatedWindowsGetOnePaint) {
   winlayer::PumpPending();
   // The default WM_PAINT handling erases through BeginPaint, as on the original platform.
   EXPECT_EQ(recorder_.messages, (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+}
+
+// What the display reports of the pointer becomes the original platform's messages: every button
+// with its down, up and double-click message and MK_ state, double clicks by the platform's rule.
+TEST_F(Windows, PointerButtonsBecomeTheirMessagesWithDoubleClicksByTheRule) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = "RecordingDoubleClicks";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    registered = true;
+  }
+  HWND twice = CreateWindowExA(0, "RecordingDoubleClicks", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, window_, nullptr,
+                               nullptr, nullptr);
+  HWND other = CreateWindowExA(0, "RecordingDoubleClicks", "", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, window_,
+                               nullptr, nullptr, nullptr);
+  using winlayer::MouseButton;
+  struct Press {
+    HWND target;
+    MouseButton button;
+    bool down;
+    POINT point;
+    unsigned long time;
+    UINT message;
+    WPARAM wParam;
+  };
+  unsigned long t = 100000;
+  const Press presses[] = {
+      {twice, MouseButton::Left, true, {10, 10}, t, WM_LBUTTONDOWN, MK_LBUTTON},
+      {twice, MouseButton::Left, false, {10, 10}, t + 50, WM_LBUTTONUP, 0},
+      {twice, MouseButton::Left, true, {11, 9}, t + 300, WM_LBUTTONDBLCLK, MK_LBUTTON},
+      {twice, MouseButton::Left, false, {11, 9}, t + 350, WM_LBUTTONUP, 0},
+      // A third press is a press again.
+      {twice, MouseButton::Left, true, {11, 9}, t + 400, WM_LBUTTONDOWN, MK_LBUTTON},
+      {twice, MouseButton::Left, false, {11, 9}, t + 420, WM_LBUTTONUP, 0},
+      {twice, MouseButton::Middle, true, {20, 20}, t + 1000, WM_MBUTTONDOWN, MK_MBUTTON},
+      {twice, MouseButton::Middle, false, {20, 20}, t + 1050, WM_MBUTTONUP, 0},
+      {twice, MouseButton::Middle, true, {20, 20}, t + 1200, WM_MBUTTONDBLCLK, MK_MBUTTON},
+      {twice, MouseButton::Middle, false, {20, 20}, t + 1250, WM_MBUTTONUP, 0},
+      // Too late, too far, another button, another window: presses.
+      {twice, MouseButton::Right, true, {20, 20}, t + 2000, WM_RBUTTONDOWN, MK_RBUTTON},
+      {twice, MouseButton::Right, false, {20, 20}, t + 2050, WM_RBUTTONUP, 0},
+      {twice, MouseButton::Right, true, {20, 20}, t + 2600, WM_RBUTTONDOWN, MK_RBUTTON},
+      {twice, MouseButton::Right, false, {20, 20}, t + 2650, WM_RBUTTONUP, 0},
+      {twice, MouseButton::Right, true, {23, 20}, t + 2700, WM_RBUTTONDOWN, MK_RBUTTON},
+      {twice, MouseButton::Right, false, {23, 20}, t + 2710, WM_RBUTTONUP, 0},
+      {twice, MouseButton::Left, true, {23, 20}, t + 2750, WM_LBUTTONDOWN, MK_LBUTTON},
+      {twice, MouseButton::Left, false, {23, 20}, t + 2760, WM_LBUTTONUP, 0},
+      {other, MouseButton::Left, true, {0, 20}, t + 2800, WM_LBUTTONDOWN, MK_LBUTTON},
+      // Held together: the state carries both; the extra buttons say which in the high word.
+      {other, MouseButton::X1, true, {0, 20}, t + 2850, WM_XBUTTONDOWN, MAKEWPARAM(MK_LBUTTON | MK_XBUTTON1, XBUTTON1)},
+      {other, MouseButton::X1, false, {0, 20}, t + 2860, WM_XBUTTONUP, MAKEWPARAM(MK_LBUTTON, XBUTTON1)},
+      {other, MouseButton::Left, false, {0, 20}, t + 2870, WM_LBUTTONUP, 0},
+      {other, MouseButton::X2, true, {0, 20}, t + 2900, WM_XBUTTONDOWN, MAKEWPARAM(MK_XBUTTON2, XBUTTON2)},
+      {other, MouseButton::X2, false, {0, 20}, t + 2910, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2)},
+      {other, MouseButton::X2, true, {0, 20}, t + 3000, WM_XBUTTONDBLCLK, MAKEWPARAM(MK_XBUTTON2, XBUTTON2)},
+      {other, MouseButton::X2, false, {0, 20}, t + 3010, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2)},
+      // A class without CS_DBLCLKS gets two presses.
+      {window_, MouseButton::Left, true, {150, 150}, t + 4000, WM_LBUTTONDOWN, MK_LBUTTON},
+      {window_, MouseButton::Left, false, {150, 150}, t + 4010, WM_LBUTTONUP, 0},
+      {window_, MouseButton::Left, true, {150, 150}, t + 4100, WM_LBUTTONDOWN, MK_LBUTTON},
+      {window_, MouseButton::Left, false, {150, 150}, t + 4110, WM_LBUTTONUP, 0},
+  };
+  winlayer::PumpPending();
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.time - t);
+    recorder_ = Recorder{};
+    EXPECT_EQ(winlayer::PostMouseButton(p.target, p.button, p.down, p.point, p.time), p.message);
+    winlayer::PumpPending();
+    ASSERT_EQ(recorder_.messages.size(), 1u);
+    EXPECT_EQ(recorder_.messages[0], p.message);
+    EXPECT_EQ(recorder_.params[0], p.wParam);
+  }
+}
+
+// A window that asked with TrackMouseEvent hears once that the pointer left it: for another
+// window, for a native view or another screen window, or at once when it is not under the pointer.
+TEST_F(Windows, TrackedWindowsHearOnceThatThePointerLeftThem) {
+  ShowWindow(window_, SW_SHOW);
+  HWND tracked = CreateWindowExA(0, "RecordingWindow", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, window_, nullptr,
+                                 nullptr, nullptr);
+  HWND beside = CreateWindowExA(0, "RecordingWindow", "", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, window_, nullptr,
+                                nullptr, nullptr);
+  auto leaves = [&] {
+    winlayer::PumpPending();
+    int n = 0;
+    for (UINT m : recorder_.messages) n += m == WM_MOUSELEAVE;
+    recorder_ = Recorder{};
+    return n;
+  };
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, tracked, HOVER_DEFAULT};
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int leaves;
+  } steps[] = {
+      {"asked while over it", [&] { winlayer::PostMouseMove(tracked, {5, 5}); leaves(); TrackMouseEvent(&track); }, 0},
+      {"moves inside", [&] { winlayer::PostMouseMove(tracked, {50, 50}); }, 0},
+      {"onto the window beside", [&] { winlayer::PostMouseMove(beside, {5, 5}); }, 1},
+      {"not asked again", [&] { winlayer::PostMouseMove(tracked, {5, 5}); winlayer::PostMouseMove(beside, {5, 5}); }, 0},
+      {"asked while elsewhere", [&] { TrackMouseEvent(&track); }, 1},
+      {"off the layer's picture", [&] { winlayer::PostMouseMove(tracked, {5, 5}); TrackMouseEvent(&track);
+                                        POINT far{2000, 2000}; winlayer::PointerLeft(far); }, 1},
+      {"cancelled", [&] { winlayer::PostMouseMove(tracked, {5, 5}); TrackMouseEvent(&track);
+                          TRACKMOUSEEVENT cancel{sizeof cancel, TME_LEAVE | TME_CANCEL, tracked, 0};
+                          TrackMouseEvent(&cancel); winlayer::PostMouseMove(beside, {5, 5}); }, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    recorder_ = Recorder{};
+    step.act();
+    EXPECT_EQ(leaves(), step.leaves);
+  }
+  TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
+  ASSERT_TRUE(TrackMouseEvent(&query));
+  EXPECT_EQ(query.hwndTrack, nullptr);
 }

@@ -1,9 +1,15 @@
 #include "WinNls.h"
 
+#include <errno.h>
+#include <iconv.h>
+
 #include <cstring>
 
 namespace winlayer {
 namespace {
+
+constexpr UINT kGbk = 936;
+constexpr UINT kGb18030 = 54936;
 
 // Decodes one UTF-8 sequence at text[i] and advances i; malformed input yields U+FFFD and consumes one byte.
 char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i, bool& valid) {
@@ -82,8 +88,102 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-bool IsSupportedCodePage(UINT codePage) {
+bool IsUtf8CodePage(UINT codePage) {
   return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP || codePage == CP_UTF8;
+}
+
+bool IsChineseCodePage(UINT codePage) { return codePage == kGbk || codePage == kGb18030; }
+
+bool IsSupportedCodePage(UINT codePage) { return IsUtf8CodePage(codePage) || IsChineseCodePage(codePage); }
+
+// One converter per thread and direction: iconv_t keeps state and is not shared.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+// GB18030 holds GBK as its one- and two-byte part, so GBK text is read as GB18030. Byte
+// sequences that are not GB18030 become U+FFFD, one byte at a time.
+std::u16string DecodeGb18030(const char* text, size_t length, bool& valid) {
+  thread_local Converter decoder("UTF-16LE", "GB18030");
+  std::u16string out;
+  if (!decoder.ok()) {
+    valid = false;
+    return out;
+  }
+  out.reserve(length);
+  iconv(decoder.get(), nullptr, nullptr, nullptr, nullptr);
+  char16_t buffer[4096];
+  char* in = const_cast<char*>(text);
+  size_t left = length;
+  while (left > 0) {
+    char* put = reinterpret_cast<char*>(buffer);
+    size_t room = sizeof(buffer);
+    size_t result = iconv(decoder.get(), &in, &left, &put, &room);
+    out.append(buffer, (sizeof(buffer) - room) / sizeof(char16_t));
+    if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // EILSEQ or EINVAL (a sequence cut off at the end).
+    valid = false;
+    out.push_back(u'\uFFFD');
+    ++in;
+    --left;
+    iconv(decoder.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
+// The GB18030 bytes of one code point; empty when it has none.
+std::string EncodeGb18030(char32_t cp) {
+  thread_local Converter encoder("GB18030", "UTF-32LE");
+  if (!encoder.ok()) return {};
+  unsigned char unit[4] = {static_cast<unsigned char>(cp), static_cast<unsigned char>(cp >> 8),
+                           static_cast<unsigned char>(cp >> 16), static_cast<unsigned char>(cp >> 24)};
+  char bytes[8];
+  char* in = reinterpret_cast<char*>(unit);
+  size_t left = sizeof(unit);
+  char* put = bytes;
+  size_t room = sizeof(bytes);
+  iconv(encoder.get(), nullptr, nullptr, nullptr, nullptr);
+  if (iconv(encoder.get(), &in, &left, &put, &room) == static_cast<size_t>(-1)) return {};
+  return std::string(bytes, sizeof(bytes) - room);
+}
+
+// GBK (code page 936) carries what GB18030 writes in one or two bytes; GB18030 carries every
+// code point. Anything else becomes the default character.
+std::string EncodeChinese(UINT codePage, const char16_t* text, size_t length, const char* defaultChar,
+                          bool& usedDefault) {
+  std::string fallback = defaultChar && *defaultChar ? defaultChar : "?";
+  std::string out;
+  out.reserve(length * 2);
+  for (size_t i = 0; i < length; ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    std::string bytes = c >= 0xD800 && c <= 0xDFFF ? std::string() : EncodeGb18030(c);
+    if (bytes.empty() || (codePage == kGbk && bytes.size() != 2)) {
+      usedDefault = true;
+      out += fallback;
+    } else {
+      out += bytes;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -120,7 +220,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int cbMult
   if (!multiByte || !winlayer::IsSupportedCodePage(codePage) || cchWideChar < 0) return 0;
   size_t length = cbMultiByte < 0 ? std::strlen(multiByte) + 1 : static_cast<size_t>(cbMultiByte);
   bool valid = true;
-  std::u16string wide = winlayer::DecodeToUtf16(multiByte, length, valid);
+  std::u16string wide = winlayer::IsChineseCodePage(codePage) ? winlayer::DecodeGb18030(multiByte, length, valid)
+                                                              : winlayer::DecodeToUtf16(multiByte, length, valid);
   if (!valid && (flags & MB_ERR_INVALID_CHARS)) return 0;
   if (cchWideChar == 0) return static_cast<int>(wide.size());
   if (!wideChar || wide.size() > static_cast<size_t>(cchWideChar)) return 0;
@@ -139,7 +240,14 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int cchWid
   } else {
     length = static_cast<size_t>(cchWideChar);
   }
-  std::string narrow = winlayer::Utf16ToUtf8(wideChar, length);
+  std::string narrow;
+  if (winlayer::IsChineseCodePage(codePage)) {
+    bool usedDefault = false;
+    narrow = winlayer::EncodeChinese(codePage, wideChar, length, defaultChar, usedDefault);
+    if (usedDefault && usedDefaultChar) *usedDefaultChar = TRUE;
+  } else {
+    narrow = winlayer::Utf16ToUtf8(wideChar, length);
+  }
   if (cbMultiByte == 0) return static_cast<int>(narrow.size());
   if (!multiByte || narrow.size() > static_cast<size_t>(cbMultiByte)) return 0;
   std::memcpy(multiByte, narrow.data(), narrow.size());

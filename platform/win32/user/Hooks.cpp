@@ -10,6 +10,7 @@
 
 #include "MessageQueue.h"
 #include "WinBase.h"
+#include "winlayer/Dialogs.h"
 #include "winlayer/Display.h"
 #include "winlayer/Hooks.h"
 
@@ -110,6 +111,23 @@ void JournalMessageBox(const MessageBoxCall& call) {
   close(fd);
 }
 
+void TracePaint(const char* what, HWND window) {
+  static const char* trace = [] {
+    const char* path = std::getenv("WINLAYER_PAINT_TRACE");
+    return path && *path ? path : nullptr;
+  }();
+  if (!trace) return;
+  std::string line = what;
+  char name[64] = {};
+  if (window && GetClassNameA(window, name, sizeof name)) line += std::string(" ") + name;
+  line += "\n";
+  int fd = open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t written = write(fd, line.data(), line.size());
+  (void)written;
+  close(fd);
+}
+
 void SetMessageBoxHook(MessageBoxHook hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   TheMessageBoxHook() = std::move(hook);
@@ -168,7 +186,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (hook) return hook(call);
   winlayer::JournalMessageBox(call);
   winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
-  if (display && display->IsDisplayThread()) return display->ShowMessageBox(call);
+  if (display && display->IsDisplayThread()) return winlayer::RunMessageBoxWindow(call);
   return winlayer::DefaultMessageBoxAnswer(type);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "WinBase.h"
+#include "WinScrollBars.h"
 #include "winlayer/Display.h"
 #include "winlayer/Hooks.h"
 #include "winlayer/WindowTable.h"
@@ -64,7 +65,7 @@ void CompleteSent(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
     sent->done = true;
     ++sender->wakeups;
   }
-  sender->wake.notify_all();
+  NotifyQueue(*sender);
 }
 
 // Takes the next message in the order of the original platform: sent messages are handled at
@@ -125,35 +126,47 @@ bool TakeMessage(ThreadQueue& queue, LPMSG msg, HWND window, UINT filterMin, UIN
   }
 }
 
-// Sleeps until something arrives for the queue or the next timer is due on a real clock. On the
-// display's thread it keeps handling the display's events meanwhile, in short slices.
+// Sleeps until something arrives for the queue or the next timer is due on a real clock. The
+// display's thread sleeps in the display's own wait, which posts and timers end as well.
 void WaitForWork(ThreadQueue& queue) {
+  auto hasWork = [&] { return !queue.posted.empty() || !queue.sent.empty() || !queue.paint.empty() || queue.quit; };
+  Clock& clock = CurrentClock();
+  auto untilNextTimer = [&]() -> int64_t {  // -1: none that a wait can reach
+    uint64_t next = UINT64_MAX;
+    for (auto& timer : queue.timers) next = std::min(next, timer.due);
+    if (next == UINT64_MAX || clock.IsManual()) return -1;
+    uint64_t now = clock.NowMs();
+    return next <= now ? 0 : static_cast<int64_t>(next - now);
+  };
   DisplayBackend* display = CurrentDisplay();
   if (display && display->IsDisplayThread()) {
+    queue.onDisplay = true;
     {
       std::lock_guard<std::mutex> lock(queue.mutex);
-      if (!queue.posted.empty() || !queue.sent.empty() || !queue.paint.empty() || queue.quit) return;
+      if (hasWork()) return;
     }
-    display->PumpEvents(0);
-    std::unique_lock<std::mutex> lock(queue.mutex);
-    uint64_t seen = queue.wakeups;
-    if (!queue.posted.empty() || !queue.sent.empty() || !queue.paint.empty() || queue.quit) return;
-    queue.wake.wait_for(lock, std::chrono::milliseconds(5), [&] { return queue.wakeups != seen; });
+    display->PumpEvents();
+    int64_t timeout;
+    {
+      // Looked at again after the events ran: a post from now on wakes the display's wait.
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      if (hasWork()) return;
+      timeout = untilNextTimer();
+    }
+    if (timeout == 0) return;
+    display->WaitForEvents(static_cast<int>(std::min<int64_t>(timeout, 1000000)));
     return;
   }
   std::unique_lock<std::mutex> lock(queue.mutex);
   uint64_t seen = queue.wakeups;
-  if (!queue.posted.empty() || !queue.sent.empty() || !queue.paint.empty() || queue.quit) return;
-  Clock& clock = CurrentClock();
-  uint64_t next = UINT64_MAX;
-  for (auto& timer : queue.timers) next = std::min(next, timer.due);
-  uint64_t now = clock.NowMs();
-  if (next <= now) return;
+  if (hasWork()) return;
+  int64_t timeout = untilNextTimer();
+  if (timeout == 0) return;
   auto woken = [&] { return queue.wakeups != seen; };
-  if (next == UINT64_MAX || clock.IsManual()) {
+  if (timeout < 0) {
     queue.wake.wait(lock, woken);
   } else {
-    queue.wake.wait_for(lock, std::chrono::milliseconds(next - now), woken);
+    queue.wake.wait_for(lock, std::chrono::milliseconds(timeout), woken);
   }
 }
 
@@ -198,7 +211,14 @@ void WakeQueue(ThreadQueue& queue) {
     std::lock_guard<std::mutex> lock(queue.mutex);
     ++queue.wakeups;
   }
+  NotifyQueue(queue);
+}
+
+void NotifyQueue(ThreadQueue& queue) {
   queue.wake.notify_all();
+  if (queue.onDisplay) {
+    if (DisplayBackend* display = CurrentDisplay()) display->Wake();
+  }
 }
 
 void WakeAllQueues() {
@@ -295,7 +315,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     queue->posted.push_back(MSG{window, message, wParam, lParam, GetTickCount(), {0, 0}});
     ++queue->wakeups;
   }
-  queue->wake.notify_all();
+  winlayer::NotifyQueue(*queue);
   return TRUE;
 }
 
@@ -307,7 +327,7 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     queue->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0}});
     ++queue->wakeups;
   }
-  queue->wake.notify_all();
+  winlayer::NotifyQueue(*queue);
   return TRUE;
 }
 
@@ -322,7 +342,7 @@ static LRESULT SendAcrossThreads(const std::shared_ptr<winlayer::WindowObject>& 
     target->sent.push_back(sent);
     ++target->wakeups;
   }
-  target->wake.notify_all();
+  winlayer::NotifyQueue(*target);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     // While waiting, this thread still answers what other threads send to it.
@@ -420,6 +440,12 @@ LRESULT DispatchMessageA(const MSG* msg) {
     winlayer::DropPostedMessage(*msg);
     return 0;
   }
+  if (msg->message == WM_PAINT) {
+    LRESULT result = winlayer::CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    // The window's own scroll bars lie beside its client area, where no child draws.
+    winlayer::PaintScrollBars(msg->hwnd);
+    return result;
+  }
   return winlayer::CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -431,7 +457,7 @@ void PostQuitMessage(int exitCode) {
     queue->quitCode = exitCode;
     ++queue->wakeups;
   }
-  queue->wake.notify_all();
+  winlayer::NotifyQueue(*queue);
 }
 
 DWORD GetMessageTime() {
@@ -440,10 +466,16 @@ DWORD GetMessageTime() {
   return queue->lastMessageTime;
 }
 
-DWORD GetQueueStatus(UINT) {
+DWORD GetQueueStatus(UINT flags) {
   auto queue = winlayer::CurrentQueue();
   std::lock_guard<std::mutex> lock(queue->mutex);
-  return static_cast<DWORD>(queue->posted.size() + queue->sent.size() + queue->paint.size());
+  DWORD kinds = 0;
+  if (!queue->posted.empty()) kinds |= QS_POSTMESSAGE;
+  if (!queue->sent.empty()) kinds |= QS_SENDMESSAGE;
+  if (!queue->paint.empty()) kinds |= QS_PAINT;
+  if (!queue->timers.empty()) kinds |= QS_TIMER;
+  kinds &= flags;
+  return (kinds << 16) | kinds;
 }
 
 BOOL InSendMessage() { return winlayer::CurrentQueue()->sendDepth > 0 ? TRUE : FALSE; }
@@ -477,7 +509,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     }
     ++queue->wakeups;
   }
-  queue->wake.notify_all();
+  winlayer::NotifyQueue(*queue);
   return window && id == 0 ? 1 : id;
 }
 

@@ -1,6 +1,7 @@
 // Per-thread message queues, shared by the user core's files.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -47,6 +48,7 @@ struct ThreadQueue {
   HWND capture = nullptr;
   DWORD lastMessageTime = 0;
   int sendDepth = 0;  // >0 while a message sent from another thread is being handled
+  std::atomic_bool onDisplay{false};  // the display's thread: it waits in the display's loop
   ~ThreadQueue();
 };
 
@@ -54,6 +56,8 @@ struct ThreadQueue {
 std::shared_ptr<ThreadQueue> CurrentQueue();
 std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
 void WakeQueue(ThreadQueue& queue);
+// Tells the queue's waiting thread that something changed (after wakeups was bumped).
+void NotifyQueue(ThreadQueue& queue);
 void WakeAllQueues();
 
 // Drops a posted message that can no longer be delivered, handing its heap object back.

@@ -53,6 +53,7 @@ int g_screenWidth = 1366;
 int g_screenHeight = 768;
 
 bool IsChildStyle(DWORD style) { return (style & WS_CHILD) != 0; }
+void InvalidateUnder(HWND window);
 
 void Erase(std::vector<HWND>& list, HWND window) {
   list.erase(std::remove(list.begin(), list.end(), window), list.end());
@@ -139,6 +140,7 @@ void SetScreenSize(int width, int height) {
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto object = FindWindowObject(window);
   if (!object || !object->proc) return 0;
+  if (message == WM_PAINT) TracePaint("paint", window);
   return object->proc(window, message, wParam, lParam);
 }
 
@@ -275,6 +277,7 @@ BOOL DestroyWindow(HWND window) {
   }
   if (object->style & WS_VISIBLE) {
     object->style &= ~WS_VISIBLE;
+    winlayer::InvalidateUnder(window);
   }
   SendMessageA(window, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
@@ -486,6 +489,7 @@ BOOL ShowWindow(HWND window, int command) {
     if (show) object->style |= WS_VISIBLE;
     else object->style &= ~WS_VISIBLE;
   }
+  if (!show && wasVisible) winlayer::InvalidateUnder(window);
   bool wasMaximized = (object->style & WS_MAXIMIZE) != 0;
   if (maximize) {
     RECT area{0, 0, winlayer::g_screenWidth, winlayer::g_screenHeight};
@@ -782,6 +786,75 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
   return TRUE;
 }
 
+namespace winlayer {
+namespace {
+
+// Adds an area (client coordinates) to the window's update region. A window without
+// WS_CLIPCHILDREN paints over its children, so the children under the area are invalidated too,
+// and every window goes to the end of the paint list: it is painted after its parent.
+void InvalidateArea(HWND window, RECT area, bool erase) {
+  auto object = FindWindowObject(window);
+  if (!object) return;
+  std::vector<std::pair<HWND, RECT>> children;
+  {
+    std::lock_guard<std::recursive_mutex> lock(TableMutex());
+    if (object->updatePending) UnionRect(&object->updateRect, &object->updateRect, &area);
+    else object->updateRect = area;
+    object->updatePending = true;
+    if (erase) object->eraseBackground = true;
+    if (!(object->style & WS_CLIPCHILDREN)) {
+      for (HWND child : object->children) {
+        auto c = FindWindowObject(child);
+        if (c && (c->style & WS_VISIBLE)) children.emplace_back(child, c->rect);
+      }
+    }
+  }
+  auto& queue = *object->queue;
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    Erase(queue.paint, window);
+    queue.paint.push_back(window);
+  }
+  WakeQueue(queue);
+  for (auto& [child, placed] : children) {
+    RECT overlap;
+    if (!IntersectRect(&overlap, &area, &placed)) continue;
+    OffsetRect(&overlap, -placed.left, -placed.top);
+    RECT client;
+    GetClientRect(child, &client);
+    if (IntersectRect(&overlap, &overlap, &client)) InvalidateArea(child, overlap, erase);
+  }
+}
+
+// A child that goes away or hides uncovers its parent and the siblings under it.
+void InvalidateUnder(HWND window) {
+  auto object = FindWindowObject(window);
+  if (!object || !IsChildStyle(object->style)) return;
+  HWND parent = object->parent;
+  auto p = FindWindowObject(parent);
+  if (!p) return;
+  RECT placed = object->rect;
+  InvalidateRect(parent, &placed, TRUE);
+  if (!(p->style & WS_CLIPCHILDREN)) return;
+  std::vector<std::pair<HWND, RECT>> siblings;
+  {
+    std::lock_guard<std::recursive_mutex> lock(TableMutex());
+    for (HWND sibling : p->children) {
+      auto s = FindWindowObject(sibling);
+      if (sibling != window && s && (s->style & WS_VISIBLE)) siblings.emplace_back(sibling, s->rect);
+    }
+  }
+  for (auto& [sibling, rect] : siblings) {
+    RECT overlap;
+    if (!IntersectRect(&overlap, &placed, &rect)) continue;
+    OffsetRect(&overlap, -rect.left, -rect.top);
+    InvalidateRect(sibling, &overlap, TRUE);
+  }
+}
+
+}  // namespace
+}  // namespace winlayer
+
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   auto object = FindWindowObject(window);
   if (!object) return FALSE;
@@ -789,19 +862,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   GetClientRect(window, &client);
   RECT area = client;
   if (rect) IntersectRect(&area, rect, &client);
-  {
-    std::lock_guard<std::recursive_mutex> lock(winlayer::TableMutex());
-    if (object->updatePending) UnionRect(&object->updateRect, &object->updateRect, &area);
-    else object->updateRect = area;
-    object->updatePending = true;
-    if (erase) object->eraseBackground = true;
-  }
-  auto& queue = *object->queue;
-  {
-    std::lock_guard<std::mutex> lock(queue.mutex);
-    if (std::find(queue.paint.begin(), queue.paint.end(), window) == queue.paint.end()) queue.paint.push_back(window);
-  }
-  winlayer::WakeQueue(queue);
+  winlayer::InvalidateArea(window, area, erase != FALSE);
   winlayer::DisplayBackend* display = winlayer::CurrentDisplay();
   if (display && display->IsDisplayThread()) display->Invalidated(GetAncestor(window, GA_ROOT));
   return TRUE;
@@ -910,6 +971,8 @@ int GetSystemMetrics(int index) {
     case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME:
     case SM_CYFRAME: return 4;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
     default: return 0;
   }
 }

@@ -4,9 +4,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,8 +71,48 @@ TEST_F(ServerPagesTest, PagesNeedAValidSession) {
     EXPECT_EQ(403, forged->status) << page;
   }
   auto home = Get(kHomePagePath, session);
-  EXPECT_NE(std::string::npos, home->body.find("李华"));
+  // Pages speak the server's code page and say so in the header and in the page.
+  EXPECT_EQ("text/html; charset=GBK", home->get_header_value("Content-Type"));
+  EXPECT_NE(std::string::npos, home->body.find("<meta charset=\"GBK\">"));
+  EXPECT_NE(std::string::npos, standin::DecodeText(home->body, server_.GetCodePage()).find("李华"));
   EXPECT_NE(std::string::npos, home->body.find(std::string("href=\"") + kOrderQueryPage + "\""));
+}
+
+// Each operator is offered and served only the pages of their own functions; the home page lists
+// them in the order of their function list.
+TEST_F(ServerPagesTest, OperatorsAreOfferedAndServedOnlyTheirOwnFunctions) {
+  struct Case {
+    const char* login;
+    const char* password;
+    std::vector<std::string> offered;  // links of the home page, in order
+  } cases[] = {
+      {"zhangmin", "zm-2024-demo", {kOrderQueryPage}},
+      {"lihua", "lh-2024-demo", {kOrderQueryPage, kVenueLayoutsPage, kPriceLevelsPage}},
+  };
+  const std::string all[] = {kOrderQueryPage, kVenueLayoutsPage, kPriceLevelsPage};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    std::string session = Login(c.login, c.password);
+    ASSERT_FALSE(session.empty());
+    auto home = Get(kHomePagePath, session);
+    ASSERT_TRUE(home);
+    std::string html = standin::DecodeText(home->body, server_.GetCodePage());
+    std::vector<std::string> offered;
+    for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
+      size_t start = at + 6;
+      offered.push_back(html.substr(start, html.find('"', start) - start));
+    }
+    EXPECT_EQ(offered, c.offered);
+    for (const std::string& page : all) {
+      bool theirs = std::find(c.offered.begin(), c.offered.end(), page) != c.offered.end();
+      auto reply = Get("/" + page, session);
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(theirs ? 200 : 403, reply->status) << page;
+    }
+  }
+  // The layouts page links the price levels only for an operator who has them.
+  std::string lihua = Login("lihua", "lh-2024-demo");
+  EXPECT_NE(std::string::npos, Get(std::string("/") + kVenueLayoutsPage, lihua)->body.find("pricelevels.do"));
 }
 
 TEST_F(ServerPagesTest, KeepAliveRecordsTheSessionsOperator) {

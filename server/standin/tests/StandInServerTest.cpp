@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,9 +53,12 @@ class StandInFixture : public ::testing::Test {
     std::system(("rm -rf '" + data_ + "'").c_str());
   }
   void StartServer() { ASSERT_TRUE(server_.Start(data_, 0)) << server_.Error(); }
+  // The reply's body as text: the server speaks its code page on the wire.
   httplib::Result Post(const std::string& body) {
     httplib::Client client("127.0.0.1", server_.Port());
-    return client.Post(kServerBasePath, body, "application/x-www-form-urlencoded; charset=UTF-8");
+    auto result = client.Post(kServerBasePath, body, "application/x-www-form-urlencoded");
+    if (result) result->body = standin::DecodeText(result->body, server_.GetCodePage());
+    return result;
   }
   static std::string Cookie(const httplib::Result& result) {
     std::string header = result->get_header_value("Set-Cookie");
@@ -150,6 +154,45 @@ TEST_F(StandInFixture, FormEncodedPasswordsWithSeparatorsLogIn) {
   EXPECT_EQ(Result(result->body), kStatusOk);
 }
 
+// Handlers work in UTF-8; on the wire the server speaks its code page both ways, and its replies
+// start with that code page's 39-character declaration.
+TEST_F(StandInFixture, SpeaksItsCodePageBothWays) {
+  struct Case {
+    standin::CodePage page;
+    std::string encodedLogin;  // "测试" in the code page, form-encoded
+    std::string prologue;
+    std::string charset;
+    std::string name;  // "测试" as the reply carries it
+  } cases[] = {
+      {standin::CodePage::kGbk, "%B2%E2%CA%D4", "<?xml version=\"1.0\" encoding=\"GB2312\"?>", "GBK", "\xB2\xE2\xCA\xD4"},
+      {standin::CodePage::kUtf8, "%E6%B5%8B%E8%AF%95", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", "UTF-8", "测试"},
+  };
+  for (const Case& c : cases) {
+    standin::StandInServer server;
+    server.SetCodePage(c.page);
+    std::string folder = data_ + "/" + standin::CharsetName(c.page);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(server.Start(folder, 0)) << server.Error();
+    standin::Operator op;
+    op.login = "测试";
+    op.name = "测试";
+    op.officeId = "0101";
+    ASSERT_TRUE(server.Database().AddOperator(op, "pw", {}));
+    httplib::Client client("127.0.0.1", server.Port());
+    auto result = client.Post(kServerBasePath, std::string(kUserField) + c.encodedLogin + kPasswordField + "pw" +
+                                                   kTypedBodySuffix + kMacField + "00",
+                              "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body.substr(0, 39), c.prologue);
+    EXPECT_EQ(result->get_header_value("Content-Type"), "text/xml; charset=" + c.charset);
+    EXPECT_NE(result->body.find("<operator name=\"" + c.name + "\""), std::string::npos) << result->body;
+    EXPECT_EQ(Result(result->body), kStatusOk);
+  }
+  // A character GBK does not hold goes out as a question mark.
+  EXPECT_EQ(standin::EncodeText("张\U0001F600", standin::CodePage::kGbk), "\xD5\xC5?");
+  EXPECT_EQ(standin::DecodeText("\xD5\xC5\xFF", standin::CodePage::kGbk), "张\uFFFD");
+}
+
 TEST_F(StandInFixture, StoresOnlySaltedHashes) {
   StartServer();
   standin::Operator one, two;
@@ -194,6 +237,16 @@ TEST_F(StandInFixture, TheProgramListensOnAFreePortAndStopsOnSigterm) {
     _exit(127);
   }
   close(out[1]);
+  // Ended whatever an assertion below cuts short.
+  struct Reaper {
+    pid_t pid;
+    bool done = false;
+    ~Reaper() {
+      if (done || pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
   FILE* lines = fdopen(out[0], "r");
   char line[256] = {};
   ASSERT_TRUE(std::fgets(line, sizeof(line), lines));
@@ -209,6 +262,7 @@ TEST_F(StandInFixture, TheProgramListensOnAFreePortAndStopsOnSigterm) {
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
+  reaper.done = true;
   std::fclose(lines);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

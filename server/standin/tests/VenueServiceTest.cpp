@@ -12,6 +12,7 @@
 #include "DemoHalls.h"
 #include "ReferenceData.h"
 #include "SeatMapReply.h"
+#include "ServerCodePage.h"
 #include "ServerProtocol.h"
 #include "SharedRecords.h"
 #include "StandInServer.h"
@@ -51,7 +52,8 @@ class VenueServiceTest : public ::testing::Test {
     httplib::Headers headers;
     if (withCookie) headers.emplace("Cookie", cookie_);
     auto result = client.Post(std::string(kServerBasePath) + path, headers, body, "application/x-www-form-urlencoded");
-    return result ? result->body : std::string("<no reply>");
+    // Read as the request engine hands replies to the windows: in UTF-8.
+    return result ? ServerBytesToText(result->body, CurrentServerCodePage()) : std::string("<no reply>");
   }
 
   std::string data_;
@@ -199,11 +201,13 @@ TEST_F(VenueServiceTest, RepliesThatDoNotParseLeaveTheListsAlone) {
   level.caption = "before";
   EXPECT_FALSE(LoadPairTables(level, Post(kLevel1Path, Session("SES-1001") + kKeyArea + "A01", false)));
   EXPECT_EQ("before", level.caption);
-  // A wrapping loader reads the text as an empty reply: no sessions, the default headers.
+  // Nor a wrapping loader: the text is shorter than a prologue, so nothing changes.
   CSessionCatalog page;
-  LoadSessionList(page, refused);
+  page.header1 = "before";
+  EXPECT_FALSE(LoadSessionList(page, refused));
   EXPECT_TRUE(page.sessions.empty());
-  EXPECT_EQ(kFlagOff, page.header1);
+  EXPECT_EQ("before", page.header1);
+  EXPECT_TRUE(page.header2.empty());
   // A failed seat-map reply leaves an empty legend, never the previous one.
   CSeatMapReply model;
   std::string good = Post(kLegendPath, Session("SES-1001") + kKeyArea + "A01");

@@ -28,6 +28,8 @@ struct PageState {
   int status = 0;        // HTTP status, 200 for local files, 0 when nothing could be read
   bool loading = false;  // a navigation is on its way
   unsigned documents = 0;  // document-complete events so far
+  std::string error;     // why the address could not be shown (the browser's failure page is on
+                         // display, refresh tries the address again); empty otherwise
 };
 bool GetPageState(HWND pageWindow, PageState* state);
 // The page's links (href values as written) and element ids, in document order.

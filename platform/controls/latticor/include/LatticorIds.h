@@ -23,3 +23,5 @@ inline constexpr long kLatticorEventItemClick = 2;
 inline constexpr long kLatticorLastDocumentError = 900;  // get: why the last document did not load
 inline constexpr long kLatticorPrintedPages = 901;       // get: pages printed so far
 inline constexpr long kLatticorPrintedPageText = 902;    // method (index from 0): what a page printed
+inline constexpr long kLatticorBannerText = 903;        // get: the banner's text, empty when none
+inline constexpr long kLatticorBannerX = 904;           // get: where the banner is centred

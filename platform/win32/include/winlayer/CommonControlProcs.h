@@ -11,6 +11,8 @@ namespace controls {
 LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ToolTipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK DateTimePickProc(HWND, UINT, WPARAM, LPARAM);
 
 // Sends WM_NOTIFY with the header filled in (hwndFrom, idFrom, code) to the control's parent.
 LRESULT NotifyParent(HWND control, NMHDR* header, UINT code);

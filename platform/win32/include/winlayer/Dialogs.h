@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "../WinControls.h"
+#include "Hooks.h"
 #include "Resources.h"
 
 namespace winlayer {
@@ -25,6 +26,12 @@ void SetDialogItemFactory(DialogItemFactory factory);
 // is then false.
 bool RunFilteredModalLoop(HWND modalWindow, const std::function<bool()>& ended,
                           const std::function<bool(MSG& msg)>& filter);
+
+// A message box as a window of the layer, as the display shows it: the icon its flags name, its
+// text and buttons, centred on its owner's window (or the screen). Created hidden, so that a test
+// can look at it; RunMessageBoxWindow shows it modally and answers with the button's id.
+HWND CreateMessageBoxWindow(const MessageBoxCall& call);
+int RunMessageBoxWindow(const MessageBoxCall& call);
 
 // The dialog base units of a dialog window (its template's font), in pixels.
 SIZE DialogWindowBaseUnits(HWND dialog);

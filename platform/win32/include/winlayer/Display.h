@@ -16,12 +16,19 @@ class DisplayBackend {
   virtual void WindowShown(HWND window, bool visible) = 0;
   virtual void WindowMoved(HWND window) = 0;
   virtual void WindowTextChanged(HWND window) = 0;
-  // Some window inside this top-level window needs painting.
+  // Some window inside this top-level window was invalidated (it will be painted by its queue);
+  // native views follow their windows' places from here.
   virtual void Invalidated(HWND topLevel) = 0;
-  // Handles the display's pending events; waits for one at most timeoutMs (0: do not wait).
-  virtual void PumpEvents(int timeoutMs) = 0;
-  // A message box on the screen; returns the button id.
-  virtual int ShowMessageBox(const MessageBoxCall& call) = 0;
+  // Something was drawn into the top-level window's surface: the screen shows it again. Painting
+  // never asks for painting; the screen only shows the surface it has.
+  virtual void SurfaceChanged(HWND topLevel) = 0;
+  // Handles the display's pending events without waiting.
+  virtual void PumpEvents() = 0;
+  // Sleeps until a display event comes, Wake is called, or timeoutMs passes (-1: no limit); a
+  // Wake that came since the last wait ends the next one at once.
+  virtual void WaitForEvents(int timeoutMs) = 0;
+  // Ends a wait of the display's thread; any thread may call it.
+  virtual void Wake() = 0;
   // True on the thread whose windows the backend shows.
   virtual bool IsDisplayThread() const = 0;
   // Shows a native view of the toolkit (a widget) over a child window's rectangle, following its

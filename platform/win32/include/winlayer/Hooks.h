@@ -81,6 +81,11 @@ bool PumpUntil(const std::function<bool()>& condition, unsigned timeLimitMs = 50
 // Handles every message that is already waiting (and timers that are due), then returns.
 void PumpPending();
 
+// With $WINLAYER_PAINT_TRACE naming a file, every WM_PAINT a queue hands out ("paint <class>")
+// and every picture a display shows ("show") appends a line to it: how a test sees what an idle
+// program paints.
+void TracePaint(const char* what, HWND window);
+
 // Screen size reported for maximised windows and GetSystemMetrics.
 void SetScreenSize(int width, int height);
 

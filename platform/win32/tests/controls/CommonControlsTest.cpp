@@ -397,6 +397,72 @@ TEST_F(CommonControlsTest, TooltipHoldsOneToolPerWindowAndShowsItsText) {
   DestroyWindow(tip);
 }
 
+// The owner relays only what reaches its tool, so the tip itself sees that the pointer left, and
+// it goes at its pop time; a popped tip comes back only after the pointer left its tool.
+TEST_F(CommonControlsTest, TooltipGoesWhenThePointerLeavesAndAtItsPopTime) {
+  winlayer::TestClock clock;
+  winlayer::SetClock(&clock);
+  HWND button = CreateWindowExA(0, "ControlsTestParent", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, parent_, nullptr,
+                                nullptr, nullptr);
+  HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, button, nullptr, nullptr,
+                             nullptr);
+  TOOLINFOA tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = button;
+  tool.uId = reinterpret_cast<UINT_PTR>(button);
+  tool.lpszText = const_cast<char*>("show the tree");
+  SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  auto hoverAt = [&](int x, int y) {  // the pointer over the button, the move relayed by its owner
+    POINT screen{x, y};
+    ClientToScreen(button, &screen);
+    SetCursorPos(screen.x, screen.y);
+    MSG move{button, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, {0, 0}};
+    SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+  };
+  auto wait = [&](uint64_t ms) {
+    clock.Advance(ms);
+    winlayer::PumpPending();
+  };
+  // Off the tool onto the parent: nothing is relayed, yet the tip goes within a check.
+  hoverAt(5, 5);
+  ASSERT_TRUE(IsWindowVisible(tip));
+  wait(50);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  SetCursorPos(300, 250);
+  wait(100);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  // Staying on the tool: the tip goes at its pop time and does not come back while the pointer
+  // stays, only after it left the tool once.
+  hoverAt(5, 5);
+  wait(4900);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  wait(200);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  hoverAt(6, 6);
+  wait(100);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  SetCursorPos(300, 250);
+  wait(100);
+  hoverAt(5, 5);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  // A tool window that hides takes its tip with it; every button hides it.
+  ShowWindow(button, SW_HIDE);
+  wait(100);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  ShowWindow(button, SW_SHOW);
+  for (UINT press : {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN, WM_XBUTTONDOWN}) {
+    hoverAt(5, 5);
+    MSG msg{button, press, 0, MAKELPARAM(5, 5), 0, {0, 0}};
+    SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    EXPECT_FALSE(IsWindowVisible(tip)) << press;
+    SetCursorPos(300, 250);
+    wait(100);
+  }
+  DestroyWindow(tip);
+  winlayer::SetClock(nullptr);
+}
+
 TEST_F(CommonControlsTest, HandCursorIsStockAndCanBeMissing) {
   HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
   ASSERT_TRUE(hand);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,13 +186,63 @@ TEST_F(WindowPaintTest, BeginPaintClipsToTheUpdateRectangleAndValidates) {
   // Validated: the queue has no paint left for the window.
   MSG msg;
   EXPECT_FALSE(PeekMessageA(&msg, frame_, WM_PAINT, WM_PAINT, PM_REMOVE));
-  // Invalidating with erase sends WM_ERASEBKGND from BeginPaint, through the message loop too.
+  // Invalidating with erase sends WM_ERASEBKGND from BeginPaint, through the message loop too;
+  // the frame paints over its child (no WS_CLIPCHILDREN), so the child is painted after it.
   g_events.clear();
   InvalidateRect(frame_, nullptr, TRUE);
   winlayer::PumpPending();
-  ASSERT_EQ(g_events.size(), 2u);
+  ASSERT_EQ(g_events.size(), 4u);
   EXPECT_EQ(g_events[0].message, UINT(WM_ERASEBKGND));
   EXPECT_EQ(g_events[1].message, UINT(WM_PAINT));
+  EXPECT_EQ(g_events[1].window, frame_);
+  EXPECT_EQ(g_events[3].message, UINT(WM_PAINT));
+  EXPECT_EQ(g_events[3].window, child_);
+}
+
+// What the queue paints is all there is (the screen shows the surface as it is): every window
+// whose pixels were drawn over is painted again, in an order that leaves each on top of its parent.
+TEST_F(WindowPaintTest, TheQueuePaintsWhatWasDrawnOverAndNothingElse) {
+  winlayer::PaintWindowNow(frame_);
+  g_paintFill = RGB(255, 0, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    COLORREF atChild;   // a pixel inside the child's rectangle
+    size_t paints;      // WM_PAINT messages handled
+  } cases[] = {
+      // A child invalidated before its parent is still painted after it.
+      {"child then frame", [&] { InvalidateRect(child_, nullptr, TRUE); InvalidateRect(frame_, nullptr, TRUE); },
+       kChildColor, 2},
+      // Only the part of the frame that lies beside the child: the child keeps its pixels.
+      {"frame beside the child", [&] { RECT r{0, 0, 200, 50}; InvalidateRect(frame_, &r, TRUE); }, kChildColor, 1},
+      // Hiding the child uncovers the frame under it; the hidden child draws nothing any more.
+      {"child hidden", [&] { ShowWindow(child_, SW_HIDE); InvalidateRect(child_, nullptr, TRUE); },
+       RGB(255, 0, 0), 2},
+      {"child shown again", [&] { ShowWindow(child_, SW_SHOW); }, kChildColor, 1},
+      {"nothing", [] {}, kChildColor, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_events.clear();
+    c.change();
+    winlayer::PumpPending();
+    size_t paints = 0;
+    for (const auto& e : g_events) paints += e.message == WM_PAINT;
+    EXPECT_EQ(paints, c.paints);
+    Capture();
+    EXPECT_EQ(Pixel(60, 95), c.atChild);
+  }
+  // A child never draws beyond its parent's client area, onto the parent's scroll bar.
+  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 99, 10, 0, 0};
+  SetScrollInfo(frame_, SB_VERT, &bar, TRUE);
+  MoveWindow(child_, 150, 60, 100, 40, TRUE);
+  winlayer::PumpPending();
+  Capture();
+  RECT client;
+  GetClientRect(frame_, &client);
+  ASSERT_LT(client.right, 195);
+  EXPECT_EQ(Pixel(client.right - 1, 95), kChildColor);
+  EXPECT_NE(Pixel(client.right + 2, 95), kChildColor);
 }
 
 TEST_F(WindowPaintTest, WindowDcsAreClippedToTheirWindow) {

@@ -17,6 +17,8 @@ void EnsureCommonControls() {
         {WC_TREEVIEWA, winlayer::controls::TreeViewProc, CS_DBLCLKS | CS_GLOBALCLASS, nullptr},
         {WC_TABCONTROLA, winlayer::controls::TabControlProc, CS_DBLCLKS | CS_GLOBALCLASS, nullptr},
         {TOOLTIPS_CLASSA, winlayer::controls::ToolTipProc, CS_GLOBALCLASS, nullptr},
+        {WC_LISTVIEWA, winlayer::controls::ListViewProc, CS_DBLCLKS | CS_GLOBALCLASS, nullptr},
+        {DATETIMEPICK_CLASSA, winlayer::controls::DateTimePickProc, CS_DBLCLKS | CS_GLOBALCLASS, nullptr},
     };
     for (const Entry& e : entries) {
       WNDCLASSA wc{};

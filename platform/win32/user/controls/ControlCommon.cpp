@@ -138,6 +138,13 @@ RECT DrawControlBorder(HWND control, HDC hdc, RECT r) {
   return r;
 }
 
+int ControlBorderWidth(HWND control) {
+  DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_EXSTYLE));
+  if (exStyle & WS_EX_CLIENTEDGE) return 2;
+  if ((exStyle & WS_EX_STATICEDGE) || (StyleOf(control) & WS_BORDER)) return 1;
+  return 0;
+}
+
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP info{};
   if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return SIZE{0, 0};

@@ -57,6 +57,8 @@ HFONT ControlFont(HWND control);
 // Draws the border the styles ask for (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE) inside the
 // rectangle, since windows have no frame of their own, and returns what is left inside it.
 RECT DrawControlBorder(HWND control, HDC hdc, RECT r);
+// The width of that border on each side.
+int ControlBorderWidth(HWND control);
 // Runs paint(hdc) between BeginPaint and EndPaint, or on the DC of WM_PRINTCLIENT.
 template <class Paint>
 LRESULT PaintControl(HWND control, WPARAM printDc, Paint paint) {

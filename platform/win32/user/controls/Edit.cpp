@@ -43,25 +43,41 @@ void SyncWindowText(HWND window, const EditState& s) {
   DefWindowProcA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.text.c_str()));
 }
 
+int Extent(HDC hdc, const std::string& text, size_t from, size_t to);
+std::string DisplayText(const EditState& s);
+
+// The caret where the edit draws it, measured with the edit's font.
 void UpdateCaret(HWND window, const EditState& s) {
   if (!s.focused) return;
-  std::string before = s.text.substr(0, s.caret);
-  size_t lineStart = before.rfind('\n');
-  if (lineStart != std::string::npos) before = before.substr(lineStart + 1);
+  size_t lineStart = s.caret == 0 ? std::string::npos : s.text.rfind('\n', s.caret - 1);
+  lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
   int line = static_cast<int>(std::count(s.text.begin(), s.text.begin() + s.caret, '\n'));
-  int width = s.passwordChar ? static_cast<int>(CountChars(before)) * CharMetrics().cx : TextWidth(before);
-  SetCaretPos(1 + width - s.scrollX, 1 + line * CharMetrics().cy);
+  int width = 0;
+  if (HDC hdc = GetDC(window)) {
+    HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+    std::string before = s.text.substr(lineStart, s.caret - lineStart);
+    std::string shown = s.passwordChar ? std::string(CountChars(before), s.passwordChar) : before;
+    width = Extent(hdc, shown, 0, shown.size());
+    SelectObject(hdc, oldFont);
+    ReleaseDC(window, hdc);
+  }
+  int border = ControlBorderWidth(window);
+  SetCaretPos(border + 1 + width - (IsMultiLine(window) ? 0 : s.scrollX), border + 1 + line * CharMetrics().cy);
 }
+
+void ScrollToCaret(HWND window, EditState& s);
 
 void SetSelection(HWND window, EditState& s, size_t anchor, size_t caret) {
   s.anchor = ClampToBoundary(s.text, anchor);
   s.caret = ClampToBoundary(s.text, caret);
+  ScrollToCaret(window, s);
   UpdateCaret(window, s);
   InvalidateRect(window, nullptr, FALSE);
 }
 
 void Changed(HWND window, EditState& s, bool notify) {
   SyncWindowText(window, s);
+  ScrollToCaret(window, s);
   UpdateCaret(window, s);
   InvalidateRect(window, nullptr, TRUE);
   if (!notify) return;
@@ -276,6 +292,58 @@ int Extent(HDC hdc, const std::string& text, size_t from, size_t to) {
   return size.cx;
 }
 
+// The width a single-line edit shows its text in (inside its border and margin).
+int TextAreaWidth(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  return std::max<int>(1, r.right - r.left - 2 * ControlBorderWidth(window) - 2);
+}
+
+// After every change of the text or the caret, a single-line edit shows the caret: the whole text
+// from its start when it fits, else the caret inside the view, without empty room after the end.
+void ScrollToCaret(HWND window, EditState& s) {
+  if (IsMultiLine(window)) return;
+  HDC hdc = GetDC(window);
+  if (!hdc) return;
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+  std::string shown = DisplayText(s);
+  int textWidth = Extent(hdc, shown, 0, shown.size());
+  int caretX = Extent(hdc, shown, 0, DisplayOffset(s, s.caret));
+  SelectObject(hdc, oldFont);
+  ReleaseDC(window, hdc);
+  int width = TextAreaWidth(window);
+  int before = s.scrollX;
+  if (textWidth <= width - 1) {
+    s.scrollX = 0;
+  } else {
+    if (caretX - s.scrollX > width - 1) s.scrollX = caretX - width + 1;
+    if (caretX < s.scrollX) s.scrollX = caretX;
+    s.scrollX = std::max(0, std::min(s.scrollX, textWidth - width + 1));
+  }
+  if (s.scrollX != before) InvalidateRect(window, nullptr, FALSE);
+}
+
+// The first character a single-line edit shows (its byte offset).
+size_t FirstVisibleChar(HWND window, const EditState& s) {
+  if (s.scrollX <= 0) return 0;
+  HDC hdc = GetDC(window);
+  if (!hdc) return 0;
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(window));
+  std::string shown = DisplayText(s);
+  size_t first = s.text.size();
+  size_t shownOffset = 0;
+  for (size_t i = 0; i < s.text.size(); i = NextCharBoundary(s.text, i)) {
+    size_t at = s.passwordChar ? shownOffset++ : i;
+    if (Extent(hdc, shown, 0, at) >= s.scrollX) {
+      first = i;
+      break;
+    }
+  }
+  SelectObject(hdc, oldFont);
+  ReleaseDC(window, hdc);
+  return first;
+}
+
 void PaintEdit(HWND window, EditState& s, HDC hdc) {
   RECT r;
   GetClientRect(window, &r);
@@ -293,14 +361,7 @@ void PaintEdit(HWND window, EditState& s, HDC hdc) {
   std::string shown = DisplayText(s);
   size_t selStart = DisplayOffset(s, SelStart(s)), selEnd = DisplayOffset(s, SelEnd(s));
   size_t caret = DisplayOffset(s, s.caret);
-  int width = std::max<int>(1, r.right - r.left - 2);
   bool multi = IsMultiLine(window);
-  if (!multi) {
-    // Keep the caret in view.
-    int caretX = Extent(hdc, shown, 0, caret);
-    if (caretX - s.scrollX > width - 1) s.scrollX = caretX - width + 1;
-    if (caretX < s.scrollX) s.scrollX = caretX;
-  }
   IntersectClipRect(hdc, r.left, r.top, r.right, r.bottom);
   bool showSelection = s.focused || (StyleOf(window) & ES_NOHIDESEL);
   COLORREF textColor = GetTextColor(hdc);
@@ -470,7 +531,18 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Changed(window, *s, true);
       return TRUE;
     }
-    case EM_SCROLLCARET: return TRUE;
+    case EM_SCROLLCARET:
+      ScrollToCaret(window, *s);
+      return TRUE;
+    case EM_GETFIRSTVISIBLELINE:
+      return IsMultiLine(window) ? 0 : static_cast<LRESULT>(FirstVisibleChar(window, *s));
+    case WM_SIZE:
+    case WM_SETFONT: {
+      LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      ScrollToCaret(window, *s);
+      UpdateCaret(window, *s);
+      return result;
+    }
     case EM_GETRECT:
       if (lParam) GetClientRect(window, reinterpret_cast<LPRECT>(lParam));
       return 0;

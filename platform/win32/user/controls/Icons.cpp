@@ -99,6 +99,94 @@ PixelArt StockCursorArt(const std::string& key) {
   return art;
 }
 
+// The system's icons of message boxes, 32 x 32: drawn once with cairo (antialiased, like the
+// original platform's), held as premultiplied ARGB as every icon is.
+IconPixels StockIconPixels(const std::string& key) {
+  const int size = 32;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  auto disc = [&](double r, double g, double b) {
+    cairo_arc(cr, 16, 16, 14.5, 0, 2 * 3.14159265358979);
+    cairo_set_source_rgb(cr, r * 0.6, g * 0.6, b * 0.6);
+    cairo_fill_preserve(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, 16, 16, 13.5, 0, 2 * 3.14159265358979);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_fill(cr);
+  };
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  if (key == "#32514") {  // question: a white question mark on blue
+    disc(0.20, 0.45, 0.85);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 3.6);
+    cairo_arc(cr, 16, 12, 5, 3.5, 6.28 + 1.2);
+    cairo_line_to(cr, 16, 18.5);
+    cairo_stroke(cr);
+    cairo_arc(cr, 16, 23.5, 2.2, 0, 6.3);
+    cairo_fill(cr);
+  } else if (key == "#32516") {  // information: a white "i" on blue
+    disc(0.20, 0.45, 0.85);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, 16, 9, 2.4, 0, 6.3);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 14, 13, 4, 12);
+    cairo_fill(cr);
+  } else if (key == "#32515") {  // warning: a black "!" on a yellow triangle
+    cairo_move_to(cr, 16, 2);
+    cairo_line_to(cr, 31, 29);
+    cairo_line_to(cr, 1, 29);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.45, 0.0);
+    cairo_fill(cr);
+    cairo_move_to(cr, 16, 4.5);
+    cairo_line_to(cr, 29.3, 28);
+    cairo_line_to(cr, 2.7, 28);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 1.0, 0.85, 0.1);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 3.4);
+    cairo_move_to(cr, 16, 11);
+    cairo_line_to(cr, 16, 19.5);
+    cairo_stroke(cr);
+    cairo_arc(cr, 16, 24, 2, 0, 6.3);
+    cairo_fill(cr);
+  } else if (key == "#32513") {  // error: a white cross on red
+    disc(0.85, 0.12, 0.10);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 3.6);
+    cairo_move_to(cr, 10.5, 10.5);
+    cairo_line_to(cr, 21.5, 21.5);
+    cairo_move_to(cr, 21.5, 10.5);
+    cairo_line_to(cr, 10.5, 21.5);
+    cairo_stroke(cr);
+  } else {  // application: a window with a blue title bar
+    cairo_rectangle(cr, 3.5, 5.5, 25, 21);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 4, 6, 24, 5);
+    cairo_set_source_rgb(cr, 0.10, 0.30, 0.70);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  IconPixels pixels;
+  pixels.width = pixels.height = size;
+  pixels.argb.resize(static_cast<size_t>(size) * size);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < size; ++y) std::memcpy(&pixels.argb[static_cast<size_t>(y) * size], data + y * stride, size * 4);
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+bool IsStockIconKey(const std::string& key) {
+  return key == "#32512" || key == "#32513" || key == "#32514" || key == "#32515" || key == "#32516";
+}
+
 }  // namespace
 
 void RegisterBitmapResource(LPCSTR name, const PixelArt& art) {
@@ -170,9 +258,21 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   {
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.iconResources.find(key);
-    if (it == t.iconResources.end()) return nullptr;
-    art = it->second.first;
-    hot = it->second.second;
+    if (it == t.iconResources.end()) {
+      // The system's own icons (IDI_...), shared and never destroyed.
+      if (instance || !winlayer::IsStockIconKey(key)) return nullptr;
+      auto stock = t.stock.find("icon" + key);
+      if (stock != t.stock.end()) return stock->second;
+    } else {
+      art = it->second.first;
+      hot = it->second.second;
+    }
+  }
+  if (!instance && winlayer::IsStockIconKey(key) && art.rows.empty()) {
+    HICON icon = winlayer::AddIcon(winlayer::StockIconPixels(key), true);
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto [it, added] = t.stock.emplace("icon" + key, icon);
+    return it->second;
   }
   winlayer::IconPixels pixels = winlayer::PixelsOf(art);
   pixels.hotSpot = hot;

@@ -1,6 +1,8 @@
 // Tooltips: a popup that holds tools (a window, or a rectangle of one, with a text) and shows
-// the text of the tool under the mouse as the owner relays its mouse messages. Headless, the
-// tip shows at once instead of after the usual delay.
+// the text of the tool under the mouse as the owner relays its mouse messages. The tip shows at
+// once (the usual delay is left out); it goes when a button is pressed, when the pointer is no
+// longer over its tool (looked at every 100 ms, since the owner relays only what reaches the tool)
+// and after the pop time, and a popped tip comes back only after the pointer left its tool.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -28,8 +30,13 @@ struct ToolTipState {
   bool active = true;
   int maxWidth = -1;
   int delays[4] = {500, 100, 5000, 500};
-  int shown = -1;  // index of the tool whose tip is up
+  int shown = -1;   // index of the tool whose tip is up
+  int popped = -1;  // the tool whose tip went at its pop time, while the pointer stays on it
 };
+
+constexpr UINT_PTR kCheckTimer = 1;
+constexpr UINT_PTR kPopTimer = 2;
+constexpr UINT kCheckMs = 100;
 
 std::shared_ptr<ToolTipState> StateOf(HWND window) { return WindowSlotAs<ToolTipState>(window, WindowSlot::Control); }
 
@@ -57,27 +64,61 @@ RECT AreaOf(const Tool& tool) {
   return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
+bool IsButtonMessage(UINT message) {
+  return message >= WM_LBUTTONDOWN && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL;
+}
+
+bool CursorOver(const Tool& tool) {
+  if (!IsWindowVisible(tool.window)) return false;
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  ScreenToClient(tool.window, &cursor);
+  RECT area = AreaOf(tool);
+  return PtInRect(&area, cursor) != FALSE;
+}
+
 void Hide(HWND tip, ToolTipState& s) {
   s.shown = -1;
+  KillTimer(tip, kPopTimer);
+  if (s.popped < 0) KillTimer(tip, kCheckTimer);
   ShowWindow(tip, SW_HIDE);
 }
 
 void Show(HWND tip, ToolTipState& s, int index, POINT screen) {
   if (s.shown == index && IsWindowVisible(tip)) return;
   s.shown = index;
+  s.popped = -1;
   const std::string& text = s.tools[index].text;
   SetWindowTextA(tip, text.c_str());
   SIZE extent = MeasureText(tip, text);
   int width = extent.cx + 8;
   if (s.maxWidth > 0) width = std::min(width, s.maxWidth);
   SetWindowPos(tip, HWND_TOPMOST, screen.x, screen.y + 20, width, extent.cy + 6, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetTimer(tip, kCheckTimer, kCheckMs, nullptr);
+  if (s.delays[TTDT_AUTOPOP] > 0) SetTimer(tip, kPopTimer, static_cast<UINT>(s.delays[TTDT_AUTOPOP]), nullptr);
+}
+
+void OnTimer(HWND tip, ToolTipState& s, UINT_PTR id) {
+  if (id == kPopTimer) {
+    int tool = s.shown;
+    KillTimer(tip, kPopTimer);
+    if (tool < 0) return;
+    s.popped = tool;
+    Hide(tip, s);
+    return;
+  }
+  if (id != kCheckTimer) return;
+  int tool = s.shown >= 0 ? s.shown : s.popped;
+  if (tool >= 0 && tool < static_cast<int>(s.tools.size()) && CursorOver(s.tools[tool])) return;
+  s.popped = -1;
+  Hide(tip, s);
 }
 
 void Relay(HWND tip, const MSG* msg) {
   auto s = StateOf(tip);
   if (!s || !msg) return;
   if (msg->message != WM_MOUSEMOVE) {
-    if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONUP) Hide(tip, *s);
+    if (IsButtonMessage(msg->message)) Hide(tip, *s);
     return;
   }
   if (!s->active) return;
@@ -92,10 +133,11 @@ void Relay(HWND tip, const MSG* msg) {
     if ((msg->hwnd == tool.window || IsChild(tool.window, msg->hwnd) ||
          ((tool.flags & TTF_IDISHWND) && msg->hwnd == reinterpret_cast<HWND>(tool.id))) &&
         PtInRect(&area, local)) {
-      if (!tool.text.empty()) Show(tip, *s, static_cast<int>(i), screen);
+      if (!tool.text.empty() && s->popped != static_cast<int>(i)) Show(tip, *s, static_cast<int>(i), screen);
       return;
     }
   }
+  s->popped = -1;
   Hide(tip, *s);
 }
 
@@ -134,9 +176,20 @@ LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       s->active = wParam != 0;
       if (!s->active) Hide(window, *s);
       return 0;
-    case TTM_SETDELAYTIME:
-      if (wParam <= TTDT_INITIAL) s->delays[wParam] = static_cast<short>(LOWORD(lParam));
+    case TTM_SETDELAYTIME: {
+      int value = static_cast<short>(LOWORD(lParam));
+      if (wParam == TTDT_AUTOMATIC) {
+        if (value < 0) value = 500;  // back to the defaults
+        s->delays[TTDT_AUTOMATIC] = s->delays[TTDT_INITIAL] = value;
+        s->delays[TTDT_RESHOW] = value / 5;
+        s->delays[TTDT_AUTOPOP] = value * 10;
+      } else if (wParam <= TTDT_INITIAL) {
+        const int defaults[4] = {500, 100, 5000, 500};
+        s->delays[wParam] = value < 0 ? defaults[wParam] : value;
+      }
       return 0;
+    }
+    case WM_TIMER: OnTimer(window, *s, wParam); return 0;
     case TTM_ADDTOOLA: {
       auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
       if (!info || !info->hwnd) return FALSE;
@@ -155,8 +208,11 @@ LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TTM_DELTOOLA: {
       int index = FindTool(*s, reinterpret_cast<const TOOLINFOA*>(lParam));
       if (index < 0) return 0;
+      if (s->popped == index) s->popped = -1;
       if (s->shown == index) Hide(window, *s);
       s->tools.erase(s->tools.begin() + index);
+      if (s->shown > index) --s->shown;
+      if (s->popped > index) --s->popped;
       return 0;
     }
     case TTM_NEWTOOLRECTA: {

@@ -1,0 +1,464 @@
+#include "TicketSaleDlg.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "AreaPickerDlg.h"
+#include "FormEncode.h"
+#include "FoundationTexts.h"
+#include "GridMarking.h"
+#include "HttpTask.h"
+#include "MapWindowFrame.h"
+#include "QuintaraApp.h"
+#include "SaleProtocol.h"
+#include "SaleTexts.h"
+#include "SeatLayoutDlg.h"
+#include "ServerProtocol.h"
+#include "ShellResources.h"
+#include "ShowSessionPickDlg.h"
+#include "VenueTexts.h"
+#include "winlayer/ControlHost.h"
+#include "winlayer/Resources.h"
+
+IMPLEMENT_DYNAMIC(CTicketSaleDlg, CDialog)
+
+namespace {
+
+constexpr int kGridLeft = 190;
+constexpr int kGridTop = 40;
+// The wait panel's place while a map loads.
+constexpr RECT kWaitPlace = {235, 40, 235 + 600, 40 + 200};
+constexpr int kSeatControls[] = {1008, 1009, 1010, 1011, 1012, 1013, 1000, 1086, 1087};
+
+const winlayer::DialogTemplate kTemplate{
+    kTicketSaleTemplate, 0, 0, 640, 400, WS_CHILD | WS_BORDER | WS_CLIPCHILDREN | DS_CONTROL, 0, "", "", 0,
+    {
+        {"Button", 1008, kPickSessionCaption, 6, 4, 46, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"Button", 1009, kPickAreaCaption, 55, 4, 46, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED},
+        {"Button", 1010, kReloadCaption, 104, 4, 34, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"Button", 1011, kClearSelectionCaption, 141, 4, 40, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"Button", 1086, kZoomInCaption, 184, 4, 26, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"Button", 1087, kZoomOutCaption, 213, 4, 26, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"Button", 1012, kSellButtonCaption, 242, 4, 40, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"Button", 1013, kSellAndPrintCaption, 285, 4, 51, 13, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {winlayer::kOleControlHostClass, 1000, "{165A9F98-619E-4664-A0D5-4842904B2DB0}", 109, 21, 520, 370,
+         WS_VISIBLE | WS_TABSTOP},
+        {"msctls_progress32", 1053, "", 114, 350, 400, 11, 0},
+        {"Static", 1054, "", 114, 338, 400, 11, 0},
+    }};
+winlayer::ResourceRegistration g_template(kTemplate);
+
+// The sale screen's seat fields: the printed texts of fields 2 to 4 are its own, and the category
+// name and price (fields 6 and 7) come from the legend alone.
+const SeatFieldNames& SaleSeatFields() {
+  static const SeatFieldNames names = {{kSeatAttrNames[0], kSeatAttrNames[1], kSaleSeatAttrNames[0], kSaleSeatAttrNames[1],
+                                        kSaleSeatAttrNames[2], kSeatAttrNames[5], nullptr, nullptr, kSeatAttrNames[8],
+                                        kSeatAttrNames[9]}};
+  return names;
+}
+
+// The text between open and close (excluded); empty when either is missing.
+std::string Between(const std::string& text, const char* open, const char* close) {
+  size_t from = text.find(open);
+  if (from == std::string::npos) return {};
+  from += std::strlen(open);
+  size_t to = text.find(close, from);
+  return to == std::string::npos ? std::string() : text.substr(from, to - from);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTicketSaleDlg, CDialog)
+  ON_MESSAGE(WM_REQUEST_DONE, OnReply)
+  ON_MESSAGE(WM_AREA_PICKER_READY, OnAreaPickerReady)
+  ON_MESSAGE(WM_SALE_PICK_SESSION, OnPickSessionMessage)
+  ON_BN_CLICKED(1008, OnPickSessionButton)
+  ON_BN_CLICKED(1009, OnPickAreaButton)
+  ON_BN_CLICKED(1010, OnReloadButton)
+  ON_BN_CLICKED(1011, OnClearButton)
+  ON_BN_CLICKED(1012, OnSell)
+  ON_BN_CLICKED(1013, OnSellAndPrint)
+  ON_BN_CLICKED(1086, OnZoomInButton)
+  ON_BN_CLICKED(1087, OnZoomOutButton)
+  ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+BEGIN_EVENTSINK_MAP(CTicketSaleDlg, CDialog)
+  ON_EVENT(CTicketSaleDlg, 1000, kGridEventSelChange, OnGridSelChange, VTS_NONE)
+END_EVENTSINK_MAP()
+
+CTicketSaleDlg::CTicketSaleDlg() : CDialog(kTicketSaleTemplate, nullptr) {
+  RegisterShellResources();
+  m_mapClient.Start();
+  m_dataClient.Start();
+}
+
+CTicketSaleDlg::~CTicketSaleDlg() {
+  m_mapClient.Stop();
+  m_dataClient.Stop();
+  if (m_brush) ::DeleteObject(m_brush);
+}
+
+BOOL CTicketSaleDlg::Create(LPCTSTR, CWnd* pParentWnd) {
+  return CDialog::Create(kTicketSaleTemplate, pParentWnd) && ::IsWindow(m_hWnd) ? TRUE : FALSE;
+}
+
+void CTicketSaleDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, 1013, m_sellAndPrint);
+  DDX_Control(pDX, 1009, m_pickArea);
+  DDX_Control(pDX, 1000, m_grid);
+  DDX_Control(pDX, 1053, m_progress);
+  DDX_Control(pDX, 1054, m_progressLabel);
+}
+
+std::string CTicketSaleDlg::ServerUrl() const { return theApp.m_serverAddress.m_url; }
+std::string CTicketSaleDlg::Cookie() const { return kSessionCookiePrefix + theApp.m_profile.m_sessionCookie; }
+
+BOOL CTicketSaleDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_waitPanel.Create(IDD_WAIT_PANEL, this);
+  CollapseWaitPanel();
+  SetupGrid(1, 1);
+  RECT client = {};
+  GetClientRect(&client);
+  int width = client.right - client.left - 220;
+  m_progress.MoveWindow(client.left + 200, client.bottom - 50, width, 20);
+  m_progressLabel.MoveWindow(client.left + 200, client.bottom - 70, width, 20);
+  GetDlgItem(1012)->EnableWindow(FALSE);
+  GetDlgItem(1013)->EnableWindow(FALSE);
+  return TRUE;
+}
+
+void CTicketSaleDlg::CollapseWaitPanel() {
+  if (::IsWindow(m_waitPanel.m_hWnd)) m_waitPanel.MoveWindow(0, 0, 0, 0);
+}
+
+void CTicketSaleDlg::EnableUnlessLoading() {
+  if (!m_mapLoading) EnableWindow(TRUE);
+}
+
+void CTicketSaleDlg::PickSession() {
+  CShowSessionPickDlg picker;
+  picker.m_mode = 0;
+  if (picker.DoModal() == IDOK && picker.m_picked) SetSession(*picker.m_picked);
+}
+
+LRESULT CTicketSaleDlg::OnPickSessionMessage(WPARAM, LPARAM) {
+  PickSession();
+  return 1;
+}
+
+void CTicketSaleDlg::SetSession(const CShowSession& session) {
+  m_session = session;
+  const std::string& key = m_session.field[0];
+  bool special = key == kSpecialSessionKeyA || key == kSpecialSessionKeyB;
+  GetDlgItem(1012)->SetWindowText(special ? kModeWordSpecial : kSellButtonCaption);
+  m_mapModel.legendList.clear();
+  m_mapModel.codePairs.clear();
+  m_mapModel.limitTextA.clear();
+  m_mapModel.limitTextB.clear();
+  // Nothing of the previous session's area stays: no area, no sale flags, no selection.
+  m_area = CAreaInfo();
+  m_saleFlags.clear();
+  m_selection.clear();
+  m_mapCaption.Empty();
+  UpdateSellButtons(m_saleFlags);
+  SetupGrid(1, 1);
+  RedrawGridMargins(this, &m_grid);
+  m_areaCount = std::atoi(m_session.field[9].c_str());
+  if (m_areaCount > 1) {
+    ShowQuantityPanel(false);
+    ShowSeatControls(true);
+    m_pickArea.EnableWindow(TRUE);
+    PickArea();
+  } else {
+    m_mapClient.Request(ServerUrl() + kAreaInfoPath, Cookie(), kKeySession + FormEncode(key), m_hWnd, kTagAreaInfo);
+    m_pickArea.EnableWindow(FALSE);
+  }
+  RedrawGridMargins(this, &m_grid);
+}
+
+void CTicketSaleDlg::PickArea() {
+  if (m_session.field[0].empty()) {
+    MessageBox(kMsgNoSession, kMessageCaption, MB_ICONINFORMATION);
+    return;
+  }
+  CAreaPickerDlg picker(this);
+  picker.m_mode = 0;
+  picker.m_key = m_session.field[0];
+  if (picker.DoModal() == IDOK) {
+    m_area = picker.m_area;
+    m_saleFlags = picker.m_saleFlags;
+    UpdateSellButtons(m_saleFlags);
+    SwitchMode();
+    if (m_area.field[2] == kFlagOn) LoadSeatMap();
+  } else {
+    m_saleFlags.clear();
+    UpdateSellButtons(m_saleFlags);
+  }
+}
+
+LRESULT CTicketSaleDlg::OnAreaPickerReady(WPARAM wParam, LPARAM) {
+  if (auto* picker = reinterpret_cast<CAreaPickerDlg*>(wParam)) picker->ShowAndLoad();
+  return 0;
+}
+
+void CTicketSaleDlg::SwitchMode() {
+  if (m_area.field[2] == kFlagOn) {
+    ShowQuantityPanel(false);
+    ShowSeatControls(true);
+  } else {
+    ShowQuantityPanel(true);
+    ShowSeatControls(false);
+  }
+  Reload();
+}
+
+void CTicketSaleDlg::ShowSeatControls(bool show) {
+  m_seatMode = show ? 1 : 0;
+  for (int id : kSeatControls)
+    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+// The quantity panel comes with the quantity sale; until then an area sold by quantity shows no
+// panel.
+void CTicketSaleDlg::ShowQuantityPanel(bool) {}
+
+void CTicketSaleDlg::Reload() {
+  // Before an area is chosen there is nothing to load.
+  if (m_session.field[0].empty() || m_area.field[1].empty()) return;
+  std::string session = kKeySession + FormEncode(m_session.field[0]);
+  if (m_seatMode) {
+    m_dataClient.Request(ServerUrl() + kLegendPath, Cookie(), session, m_hWnd, kTagLegend);
+    return;
+  }
+  m_mapModel.legendList.clear();
+  m_mapModel.codePairs.clear();
+  m_mapModel.limitTextA.clear();
+  m_mapModel.limitTextB.clear();
+  m_dataClient.Request(ServerUrl() + kPriceListPath, Cookie(), session + kKeyArea + FormEncode(m_area.field[1]), m_hWnd,
+                       kTagPriceList);
+}
+
+void CTicketSaleDlg::LoadSeatMap() {
+  EnableWindow(FALSE);
+  m_waitPanel.MoveWindow(&kWaitPlace);
+  m_waitPanel.ShowWindow(SW_SHOW);
+  m_grid.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+  ClearSelection();
+  const char* missing = m_session.field[0].empty() ? kMsgNoRecordSession : m_area.field[1].empty() ? kMsgNoArea : nullptr;
+  if (missing || m_area.field[2] != kFlagOn) {
+    if (missing) MessageBox(missing, kMessageCaption, MB_ICONINFORMATION);
+    CollapseWaitPanel();
+    EnableUnlessLoading();
+    return;
+  }
+  RedrawGridMargins(this, &m_grid);
+  EnableWindow(FALSE);
+  GetDlgItem(1010)->EnableWindow(FALSE);
+  m_mapLoading = true;
+  m_mapClient.Request(ServerUrl() + kSaleSeatMapPath, Cookie(),
+                      kKeySession + FormEncode(m_session.field[0]) + kKeyArea + FormEncode(m_area.field[1]), m_hWnd,
+                      kTagLoadSeatMap);
+}
+
+LRESULT CTicketSaleDlg::OnReply(WPARAM wParam, LPARAM) {
+  std::unique_ptr<CHttpTask> task(reinterpret_cast<CHttpTask*>(wParam));
+  if (!task) return 1;
+  const std::string& tag = task->m_tag;
+  // Replies are told apart by the tag each was sent with; a replaced request's reply is dropped.
+  bool mapReply = tag == kTagLoadSeatMap || tag == kTagAreaInfo;
+  if (!(mapReply ? m_mapClient : m_dataClient).IsLatest(task.get())) return 1;
+  if (tag == kTagLoadSeatMap) m_mapLoading = false;
+  // A reply about the session shown before the current one is not applied to this one.
+  std::string session = kKeySession + FormEncode(m_session.field[0]);
+  const std::string& sent = task->m_request.m_body;
+  if (sent.compare(0, session.size(), session) != 0 || (sent.size() > session.size() && sent[session.size()] != '&')) {
+    if (tag == kTagLoadSeatMap) CollapseWaitPanel();
+    EnableUnlessLoading();
+    return 1;
+  }
+  if (task->m_status != kStatusOk) {
+    EnableUnlessLoading();
+    RedrawGridMargins(this, &m_grid);
+    return 1;
+  }
+  const std::string& body = task->m_request.m_response;
+  if (tag == kTagLegend) {
+    if (m_areaCount > 1) m_pickArea.EnableWindow(TRUE);
+    if (m_mapModel.ParseLegend(body) && !m_mapModel.legendList.empty()) {
+      LoadSeatMap();
+      FitToParent();
+      RedrawGridMargins(this, &m_grid);
+    } else {
+      if (MessageBox(kMsgLegendRetry, kMessageCaption, MB_YESNO) == IDYES) Reload();
+      FitToParent();
+      RedrawGridMargins(this, &m_grid);
+    }
+  } else if (tag == kTagLoadSeatMap) {
+    ApplyMap(body);
+    FitToParent();
+    EnableWindow(TRUE);
+    GetDlgItem(1010)->EnableWindow(TRUE);
+  } else if (tag == kTagAreaInfo) {
+    // A reply that is no area record changes nothing: the screen stays as it was.
+    if (ParseAreaInfo(m_area, body)) {
+      if (body.find(kSaleFlagsOpen) != std::string::npos && body.find(kSaleFlagsClose) != std::string::npos)
+        m_saleFlags = Between(body, kSaleFlagsOpen, kSaleFlagsClose);
+      SwitchMode();
+      UpdateSellButtons(m_saleFlags);
+      RedrawGridMargins(this, &m_grid);
+      LoadSeatMap();
+    }
+  }
+  if (tag == kTagPriceList) {
+    m_mapModel.ParseLegend2(body);
+    FitToParent();
+  }
+  RedrawGridMargins(this, &m_grid);
+  EnableUnlessLoading();
+  return 1;
+}
+
+void CTicketSaleDlg::ApplyMap(const std::string& body) {
+  m_mapDocument.Empty();
+  size_t open = body.find(kMapDocOpen);
+  size_t close = open == std::string::npos ? std::string::npos : body.find(kMapDocClose, open);
+  if (close != std::string::npos) m_mapDocument = body.substr(open, close + std::strlen(kMapDocClose) - open).c_str();
+  m_mapCaption = (Between(body, kMapCaptionOpen, kMapCaptionClose) + kMapCaptionSuffix).c_str();
+  // A reply without its cells is a map that did not come, not an empty hall.
+  if (m_mapDocument.IsEmpty()) {
+    MessageBox(kMsgMapNotLoaded, kMessageCaption, MB_ICONWARNING);
+    CollapseWaitPanel();
+    EnableWindow(TRUE);
+    RedrawGridMargins(this, &m_grid);
+    return;
+  }
+  int rows = std::atoi(m_area.field[3].c_str());
+  int columns = std::atoi(m_area.field[4].c_str());
+  SetupGrid(rows, columns);
+  CSeatLayoutDlg::LoadGridBanner(m_grid, columns, m_area.field[0]);
+  m_grid.LoadDocument(m_mapDocument);
+  RedrawGridMargins(this, &m_grid);
+  EnableWindow(TRUE);
+  if (::IsWindow(m_grid.m_hWnd)) {
+    RECT parent = {};
+    if (CWnd* owner = m_grid.GetParent()) owner->GetClientRect(&parent);
+    m_grid.MoveWindow(kGridLeft, kGridTop, parent.right - kGridLeft, parent.bottom - kGridTop);
+  }
+  CollapseWaitPanel();
+}
+
+void CTicketSaleDlg::SetupGrid(int rows, int columns) {
+  MapGridMetrics metrics;
+  metrics.widthMargin = 240;
+  metrics.heightMargin = 90;
+  metrics.minSize = 10;
+  metrics.maxSize = 50;
+  metrics.emptyMessage = kMsgEmptyGrid;
+  SetupMapGrid(m_grid, rows, columns, metrics);
+}
+
+void CTicketSaleDlg::OnGridSelChange() {
+  ToggleMapMarks(m_grid, m_mapModel, m_selection, this, SaleSeatFields());
+  UpdateSellButtons(m_saleFlags);
+}
+
+void CTicketSaleDlg::ClearSelection() {
+  ClearMapMarks(m_grid, m_selection, this);
+  GetDlgItem(1012)->EnableWindow(FALSE);
+  GetDlgItem(1013)->EnableWindow(FALSE);
+}
+
+void CTicketSaleDlg::OnClearButton() { ClearSelection(); }
+
+void CTicketSaleDlg::UpdateSellButtons(std::string flags) {
+  bool any = !m_selection.empty();
+  GetDlgItem(1012)->EnableWindow(any && flags.find(kFlagAlt) != std::string::npos);
+  GetDlgItem(1013)->EnableWindow(any && flags.find(kFlagOn) != std::string::npos);
+}
+
+void CTicketSaleDlg::OnSell() {
+  if (m_selection.size() > kMaxSaleTickets) {
+    MessageBox(kMsgTooManyTickets, kMessageCaption, MB_ICONINFORMATION);
+    return;
+  }
+  RunCheckout(0);
+}
+
+void CTicketSaleDlg::OnSellAndPrint() {
+  if (m_selection.size() > kMaxSaleTickets) {
+    MessageBox(kMsgTooManyTickets, kMessageCaption, MB_ICONINFORMATION);
+    return;
+  }
+  if (m_mapModel.legendList.empty()) {
+    MessageBox(kMsgNoPriceList, kMessageCaption, MB_OK);
+    return;
+  }
+  RunCheckout(1);
+}
+
+void CTicketSaleDlg::RunCheckout(int mode) {
+  m_mode = static_cast<BYTE>(mode);
+  if (m_selection.empty()) {
+    MessageBox(kMsgNothingSelected, kMessageCaption, MB_ICONINFORMATION);
+    return;
+  }
+  // The checkout dialog takes the selection from here.
+}
+
+void CTicketSaleDlg::ZoomIn() { ZoomMapGrid(m_grid, 3, this); }
+void CTicketSaleDlg::ZoomOut() { ZoomMapGrid(m_grid, -3, this); }
+
+void CTicketSaleDlg::FitToParent() {
+  CWnd* parent = GetParent();
+  if (!parent) return;
+  RECT client = {};
+  parent->GetClientRect(&client);
+  int lines = static_cast<int>(m_mapModel.legendList.size() + m_mapModel.codePairs.size());
+  int height = std::max(static_cast<int>(client.bottom - client.top), lines * 20 + 240);
+  SetWindowPos(nullptr, 0, 0, client.right - client.left, height, SWP_NOMOVE | SWP_NOZORDER);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CTicketSaleDlg::OnSize(UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  if (!::IsWindow(m_grid.m_hWnd)) return;
+  PlaceMapGrid(this, m_grid, kGridLeft, kGridTop);
+  CollapseWaitPanel();
+}
+
+BOOL CTicketSaleDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CTicketSaleDlg::OnPaint() {
+  PaintDoubleBuffered(this, [this](HDC dc, const RECT& client) { DrawSummary(dc, client); });
+}
+
+void CTicketSaleDlg::DrawSummary(HDC dc, const RECT& client) {
+  SummaryPainting layout;
+  layout.client = client;
+  if (CWnd* anchor = GetDlgItem(1013)) {
+    anchor->GetWindowRect(&layout.anchor);
+    ScreenToClient(&layout.anchor);
+  }
+  layout.session = m_session.field[0].empty() ? nullptr : &m_session;
+  layout.keyTitle = kKeySectionTitle;
+  layout.pairTitle = kSecondListTitle;
+  layout.footerTitle = kSaleFooterTitle;
+  layout.footerLines = {kLimitALabel + m_mapModel.limitTextA, kLimitBLabel + m_mapModel.limitTextB,
+                        kLayoutTitlePrefix + std::string(m_mapCaption)};
+  DrawMapSummary(dc, layout, m_mapModel, m_selection);
+}
+
+HBRUSH CTicketSaleDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  pDC->SetBkMode(TRANSPARENT);
+  if (m_brush) ::DeleteObject(m_brush);
+  m_brush = ::CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
+  return m_brush;
+}
