@@ -19,6 +19,7 @@
 #include "NoticeDlg.h"
 #include "PathMap.h"
 #include "QuintaraApp.h"
+#include "ServerCodePage.h"
 #include "StandInServer.h"
 #include "UpdateDlg.h"
 #include "UpdateService.h"
@@ -99,6 +100,7 @@ class UpdateRun : public ::testing::Test {
       std::string name = request.path.substr(request.path.rfind('/') + 1);
       reply.status = Exists(update_ + "/" + name) ? 200 : 404;
       reply.body = Read(update_ + "/" + name);
+      reply.asStored = true;  // signed bytes
       return reply;
     });
     ASSERT_TRUE(server_.Start(root_ + "/home", 0)) << server_.Error();
@@ -401,6 +403,25 @@ TEST_F(UpdateRun, AManifestWhosePathsCannotBeLaidOutIsRefusedWhole) {
     EXPECT_EQ(DebugLog(), line);
     unlink((root_ + "/debug.log").c_str());
   }
+}
+
+// The server keeps its manifest in its own code page: the signature is over those bytes as
+// served, and the entries are read as the program's text.
+TEST_F(UpdateRun, AManifestInTheServersCodePageIsCheckedAsServedAndReadAsText) {
+  Installed({});
+  ManifestRecord entry = Serve("skin\\票.png", "1", "a picture", "download/skin/ticket.png");
+  std::string text = "<?xml version=\"1.0\" encoding=\"GBK\"?><AutoUpdata><file local=\"skin\\票.png\" url=\"" +
+                     entry.url + "\" version=\"1\" filesize=\"" + entry.filesize + "\"/></AutoUpdata>";
+  std::string served;
+  std::string refused;
+  ASSERT_TRUE(TextToServerBytes(text, ServerCodePage::kGbk, &served, &refused));
+  ASSERT_NE(served, text);
+  Write(update_ + "/FileInfo.xml", served);
+  ASSERT_TRUE(winlayer::SignFile(root_ + "/release.key", update_ + "/FileInfo.xml"));
+  SetServerCodePage(ServerCodePage::kGbk);
+  RunToTheEnd();
+  EXPECT_EQ(Read(app_ + "/temp/skin/票.png"), "a picture");
+  EXPECT_EQ(Read(app_ + "/temp/FileInfo.xml"), text);
 }
 
 TEST_F(UpdateRun, AManifestOverTheReplyLimitIsIgnoredAndSaysSo) {
