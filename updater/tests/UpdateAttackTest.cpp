@@ -44,8 +44,12 @@ const char kFailureLine[] = "提示\t程序更新失败,请关闭当前打开的
 const char kLoginTitle[] = "售票系统登录";
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 void Write(const std::string& path, const std::string& bytes) {
@@ -78,6 +82,28 @@ std::string Sha256(const std::string& bytes) {
   return hex;
 }
 
+// The hash of a file's bytes, read in large pieces (the install holds programs of many MB).
+std::string HashOfFile(const std::string& path) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<char> buffer(1 << 20);
+  for (ssize_t n; fd >= 0 && (n = read(fd, buffer.data(), buffer.size())) > 0;) {
+    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n));
+  }
+  if (fd >= 0) close(fd);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &length);
+  std::string hex;
+  char two[3];
+  for (unsigned i = 0; i < length; ++i) {
+    std::snprintf(two, sizeof(two), "%02x", digest[i]);
+    hex += two;
+  }
+  return hex;
+}
+
 // Every file below folder by its path relative to folder, with its hash.
 void HashTree(const std::string& folder, const std::string& relative, std::map<std::string, std::string>& out) {
   DIR* dir = opendir((folder + relative).c_str());
@@ -88,7 +114,7 @@ void HashTree(const std::string& folder, const std::string& relative, std::map<s
     struct stat info;
     if (lstat((folder + path).c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) HashTree(folder, path, out);
-    else out[path.substr(1)] = Sha256(Read(folder + path));
+    else out[path.substr(1)] = HashOfFile(folder + path);
   }
   if (dir) closedir(dir);
 }
