@@ -98,10 +98,24 @@ bool BrowserControl::CreateIn(HWND parent) {
     m_window = window;
   }
   SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  if (PageViewFactory factory = CurrentPageViewFactory()) {
-    m_view = factory(m_window, [this](const std::string& url) { Navigate(url); });
-  }
   return true;
+}
+
+// A page costs a native view (and a web process) only once it is on a screen: the view is made
+// when the window is first painted while shown, and goes with the window.
+void BrowserControl::MakeViewWhenShown() {
+  if (m_view || m_viewRefused || !m_window || !IsWindowVisible(m_window)) return;
+  RECT client{};
+  GetClientRect(m_window, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  PageViewFactory factory = CurrentPageViewFactory();
+  if (!factory) return;
+  m_view = factory(m_window, [this](const std::string& url) { Navigate(url); });
+  if (!m_view) {
+    m_viewRefused = true;  // no display here: never asked again
+    return;
+  }
+  if (m_state.documents > 0) m_view->Show(m_state.url, m_state.html, CookieHeaderFor(m_state.url));
 }
 
 void BrowserControl::Detach() {
@@ -187,6 +201,7 @@ void BrowserControl::OnLoaded(WPARAM sequence, LoadedPage* loaded) {
 }
 
 void BrowserControl::Paint() {
+  MakeViewWhenShown();
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(m_window, &ps);
   if (!hdc) return;

@@ -48,6 +48,7 @@ class BrowserControl : public IWebBrowser2 {
   virtual ~BrowserControl();
   void StartLoad(const std::string& url);
   void Work();
+  void MakeViewWhenShown();
 
   CDHtmlDialog* m_host;
   HWND m_window = nullptr;
@@ -62,7 +63,8 @@ class BrowserControl : public IWebBrowser2 {
   bool m_hasJob = false;
   std::atomic_bool m_stopping{false};
   std::thread m_worker;
-  std::unique_ptr<PageView> m_view;  // the page on a screen, when a display shows it
+  std::unique_ptr<PageView> m_view;  // the page on a screen, once it has been shown there
+  bool m_viewRefused = false;        // the factory made none (no display)
 };
 
 PageViewFactory CurrentPageViewFactory();

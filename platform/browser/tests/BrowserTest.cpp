@@ -254,6 +254,53 @@ TEST_F(BrowserTest, AFailedPageSaysWhyAndRefreshTriesAgain) {
   }
 }
 
+// A page's native view (a web process, on a screen) is made only once its window is shown, and
+// goes with the window: a page that is never shown, such as the hidden keep-alive page, costs none.
+TEST_F(BrowserTest, APageGetsItsNativeViewWhenItIsFirstShown) {
+  struct Views {
+    int made = 0, alive = 0;
+    std::vector<std::string> shown;
+  };
+  auto views = std::make_shared<Views>();
+  class CountingView : public winlayer::browser::PageView {
+   public:
+    explicit CountingView(std::shared_ptr<Views> views) : views_(std::move(views)) { ++views_->alive; }
+    ~CountingView() override { --views_->alive; }
+    void Show(const std::string& url, const std::string&, const std::string&) override { views_->shown.push_back(url); }
+    std::shared_ptr<Views> views_;
+  };
+  winlayer::browser::SetPageViewFactory([views](HWND, winlayer::browser::WantNavigate) {
+    ++views->made;
+    return std::make_unique<CountingView>(views);
+  });
+  TestPage page;
+  ASSERT_TRUE(page.Create(kPageTemplate, nullptr));
+  std::string home = server_.Url("/shop/home.do");
+  page.Navigate(home.c_str());
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return !page.completed.empty(); }));
+  winlayer::PumpPending();
+  EXPECT_EQ(0, views->made) << "a hidden page has no view";
+  // A window of no size is not on a screen either.
+  page.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_SHOWWINDOW);
+  winlayer::PumpPending();
+  EXPECT_EQ(0, views->made);
+  page.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOZORDER);
+  winlayer::PumpPending();
+  EXPECT_EQ(1, views->made);
+  EXPECT_EQ(std::vector<std::string>{home}, views->shown) << "the view starts with the page on display";
+  page.ShowWindow(SW_HIDE);
+  page.ShowWindow(SW_SHOW);
+  page.Navigate(server_.Url("/shop/orders.do").c_str());
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return page.completed.size() == 2; }));
+  winlayer::PumpPending();
+  EXPECT_EQ(1, views->made);
+  EXPECT_EQ(2u, views->shown.size());
+  page.DestroyWindow();
+  winlayer::PumpPending();
+  EXPECT_EQ(0, views->alive);
+  winlayer::browser::SetPageViewFactory(nullptr);
+}
+
 TEST_F(BrowserTest, ClosingAPageDoesNotWaitForASlowServer) {
   loopback::CannedReply stalled;
   stalled.mode = loopback::ReplyMode::Stall;
