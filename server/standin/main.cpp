@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CheckoutService.h"
+#include "BuyerService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   standin::AddSaleService(server);
   standin::AddCheckoutService(server);
   standin::AddLayoutService(server);
+  standin::AddBuyerService(server);
   standin::AddMapService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {

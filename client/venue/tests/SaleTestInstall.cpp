@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "CheckoutService.h"
+#include "BuyerService.h"
 #include "HttpTask.h"
 #include "MapService.h"
 #include "QuintaraApp.h"
@@ -90,6 +91,7 @@ void SaleTestInstall::StartServer() {
   standin::AddSaleService(*server_);
   standin::AddMapService(*server_);
   standin::AddCheckoutService(*server_);
+  standin::AddBuyerService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());
