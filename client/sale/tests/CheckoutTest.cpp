@@ -19,6 +19,7 @@
 #include "FoundationTexts.h"
 #include "HttpTask.h"
 #include "HttpTransport.h"
+#include "QuantitySaleDlg.h"
 #include "SaleProtocol.h"
 #include "SaleTestInstall.h"
 #include "SaleTexts.h"
@@ -462,21 +463,14 @@ TEST_F(CheckoutTest, AThousandSeatsGoToCheckoutAndOneMoreIsRefusedBeforeAnything
 
 TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumberSigns) {
   OpenArea("A03");
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 4 && sale_->IsWindowEnabled(); }));
-  // What the quantity panel hands over: two 包厢 and one 包厢边座 ticket, one unit each.
-  sale_->m_quantityTexts = {"2", "1", "", ""};
-  auto unit = [&](const LegendRecord& legend) {
-    CSeatInfo ticket;
-    ticket.field1 = sale_->m_area.field[0];
-    ticket.field6 = legend.field[3];
-    ticket.field7 = legend.field[2];
-    ticket.field9 = legend.field[1];
-    return ticket;
-  };
+  ASSERT_TRUE(winlayer::PumpUntil([&] {
+    return sale_->m_quantityPanel && sale_->m_quantityPanel->m_edits.size() == 4 && sale_->IsWindowEnabled();
+  }));
+  // Two 包厢 and one 包厢边座 ticket typed into the quantity panel, sold with printing.
+  CQuantitySaleDlg* panel = sale_->m_quantityPanel.get();
   auto select = [&] {
-    const LegendRecord& boxes = sale_->m_mapModel.legendList.front();
-    const LegendRecord& side = *std::next(sale_->m_mapModel.legendList.begin());
-    sale_->m_selection = {unit(boxes), unit(boxes), unit(side)};
+    Type(*panel->m_edits[0], "2");
+    Type(*panel->m_edits[1], "1");
   };
   select();
   std::vector<std::string> assigned, quantityRows;
@@ -490,7 +484,7 @@ TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumbe
     Press(&checkout->m_cancel);
     return true;
   }});
-  sale_->OnSellAndPrint();
+  Press(panel->GetDlgItem(1013));
   EXPECT_TRUE(cancel.Finished());
   EXPECT_EQ(std::vector<std::string>({"A03-P7-1", "A03-P7-2", "A03-P8-1"}), assigned);
   EXPECT_EQ(std::vector<std::string>({"包厢（2 张票）", "包厢边座（1 张票）"}), quantityRows);
@@ -505,7 +499,7 @@ TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumbe
     Press(&checkout->m_confirm);
     return true;
   }});
-  sale_->OnSellAndPrint();
+  Press(panel->GetDlgItem(1013));
   EXPECT_TRUE(confirm.Finished());
   ASSERT_TRUE(OrderAnswered());
   EXPECT_TRUE(messages_.empty()) << messages_.front();
