@@ -14,6 +14,7 @@
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "AssignService.h"
 #include "MapService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   standin::AddSaleService(server);
   standin::AddLayoutService(server);
   standin::AddMapService(server);
+  standin::AddAssignService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
