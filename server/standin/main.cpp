@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "BuyerService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   standin::AddVenueService(server);
   standin::AddSaleService(server);
   standin::AddLayoutService(server);
+  standin::AddBuyerService(server);
   standin::AddMapService(server);
   standin::AddAssignService(server);
   auto keepAlive = standin::AddServerPages(server);
