@@ -105,7 +105,10 @@ BEGIN_MESSAGE_MAP(CQueryKeywordPage, CDialog)
   ON_MESSAGE(WM_REQUEST_DONE, OnReply)
 END_MESSAGE_MAP()
 
-CQueryKeywordPage::CQueryKeywordPage(CWnd* pParent) : CDialog(kKeywordPageTemplate, pParent) { m_client.Start(); }
+CQueryKeywordPage::CQueryKeywordPage(CWnd* pParent) : CDialog(kKeywordPageTemplate, pParent) {
+  EnsureCommonControls();
+  m_client.Start();
+}
 
 CQueryKeywordPage::~CQueryKeywordPage() { m_client.Stop(); }
 
