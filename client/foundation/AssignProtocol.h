@@ -48,15 +48,15 @@ inline constexpr char kCascadeSearchPath[] = "/assign/rec-results-cascade.do";
 // The first reply is a record reply (LoadQueryRecords) that also carries, for the stored query,
 // the office list of its channel as a pair table, and the cascade's levels: each level block holds
 // the beginning of a cascade reply (message, caption, choices) that the items part completes;
-// the items part alone completes kMessageOpenTag. The level and item blocks are character data
-// of the reply, so the reply stays one document.
+// the items part alone (its own caption, then the items) completes kMessageOpenTag. The level and
+// item blocks are character data of the reply, so the reply stays one document.
 inline constexpr char kFirstKeywordListOpen[] = "<p>";
 inline constexpr char kFirstKeywordListClose[] = "</p>";
 inline constexpr char kFirstLevel1Open[] = "<lv1><![CDATA[";
 inline constexpr char kFirstLevel1Close[] = "]]></lv1>";
 inline constexpr char kFirstLevel2Open[] = "<lv2><![CDATA[";
 inline constexpr char kFirstLevel2Close[] = "]]></lv2>";
-inline constexpr char kFirstItemsOpen[] = "<!--items--><lst>";
+inline constexpr char kFirstItemsOpen[] = "<!--items-->";
 inline constexpr char kFirstItemsClose[] = "</lst></msg>";
 inline constexpr char kFirstItemsBlockOpen[] = "<lvi><![CDATA[";
 inline constexpr char kFirstItemsBlockClose[] = "]]></lvi>";
@@ -114,11 +114,12 @@ constexpr const char* kPaths[] = {kQueryFirstLoadKeywordPath, kQueryFirstLoadCas
                                   kCascadeSearchPath,         kAssignMapPath,             kSeatStatusPath,
                                   kAssignCheckSeatsPath,      kAssignCheckQuantitiesPath, kAssignSeatsPath,
                                   kAssignQuantitiesPath};
-// The action text occurs in its own path and in none of the others, nor in the base path.
-constexpr bool OnlyIn(const char* action, const char* own) {
-  if (!Contains(own, action) || Contains(kStandInBase, action)) return false;
-  for (const char* path : kPaths)
-    if (path != own && Contains(path, action)) return false;
+// The action text occurs in the path of that index and in none of the others, nor in the base
+// path.
+constexpr bool OnlyIn(const char* action, size_t own) {
+  if (!Contains(kPaths[own], action) || Contains(kStandInBase, action)) return false;
+  for (size_t i = 0; i < sizeof(kPaths) / sizeof(kPaths[0]); ++i)
+    if (i != own && Contains(kPaths[i], action)) return false;
   return true;
 }
 }  // namespace assign_protocol_detail
@@ -153,12 +154,12 @@ static_assert(assign_protocol_detail::OwnsTag(kQueryFirstLoadKeywordPath, kTagQu
               assign_protocol_detail::OwnsTag(kKeywordSearchPath, kTagQuerySearch, {kTagQueryFirstLoad}) &&
               assign_protocol_detail::OwnsTag(kCascadeSearchPath, kTagQuerySearch, {kTagQueryFirstLoad}));
 // The pane tells the map and status replies apart by these texts in their URL.
-static_assert(assign_protocol_detail::OnlyIn(kAssignMapAction, kAssignMapPath));
-static_assert(assign_protocol_detail::OnlyIn(kSeatStatusAction, kSeatStatusPath));
+static_assert(assign_protocol_detail::kPaths[4] == kAssignMapPath && assign_protocol_detail::kPaths[5] == kSeatStatusPath);
+static_assert(assign_protocol_detail::OnlyIn(kAssignMapAction, 4));
+static_assert(assign_protocol_detail::OnlyIn(kSeatStatusAction, 5));
 static_assert(assign_protocol_detail::OwnsTag(kAssignCheckSeatsPath, kTagAssignCheck, {kTagAssign, kAssignMapAction, kSeatStatusAction}) &&
               assign_protocol_detail::OwnsTag(kAssignCheckQuantitiesPath, kTagAssignCheck, {kTagAssign, kAssignMapAction, kSeatStatusAction}) &&
               assign_protocol_detail::OwnsTag(kAssignSeatsPath, kTagAssign, {kTagAssignCheck, kAssignMapAction, kSeatStatusAction}) &&
               assign_protocol_detail::OwnsTag(kAssignQuantitiesPath, kTagAssign, {kTagAssignCheck, kAssignMapAction, kSeatStatusAction}));
-static_assert(assign_protocol_detail::Contains(kFirstItemsOpen, "<lst>") &&
-              assign_protocol_detail::Contains(kFirstItemsClose, kMessageCloseTag),
+static_assert(assign_protocol_detail::Contains(kFirstItemsClose, kMessageCloseTag),
               "the items part completes a cascade reply's message");

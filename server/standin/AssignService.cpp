@@ -74,15 +74,20 @@ std::string ResultXml(const RecordPage& page) {
   return xml + "</recs>";
 }
 
-// A cascade reply cut in two: its message with caption and choices, and its items, which close
-// the message again.
+// A cascade reply cut in two: its message with caption and choices, and its items under a
+// caption of their own, which close the message again. A level without a caption of its own is
+// given one, as its box shows what the reply names.
 struct CascadeParts {
   std::string head, items;
 };
-CascadeParts Split(const std::string& reply) {
+CascadeParts Split(const std::string& reply, const char* caption, const char* itemsCaption) {
   size_t items = reply.find("<lst>");
   if (reply.size() < kReplyPrologueLength || items == std::string::npos) return {};
-  return {reply.substr(kReplyPrologueLength, items - kReplyPrologueLength), std::string("<!--items-->") + reply.substr(items)};
+  std::string head = reply.substr(kReplyPrologueLength, items - kReplyPrologueLength);
+  const std::string empty = "<capt></capt>";
+  size_t at = head.find(empty);
+  if (at != std::string::npos) head.replace(at, empty.size(), std::string("<capt>") + caption + "</capt>");
+  return {head, kFirstItemsOpen + std::string("<capt>") + itemsCaption + "</capt>" + reply.substr(items)};
 }
 
 // The record query's first reply for a stored query: its result page, the channel and area
@@ -105,12 +110,12 @@ std::string FirstXml(AssignData& data, SaleData& sale, const Request& request, b
   if (!cascade) return xml + SecondChoicesReply(criteria.channel) + kMessageCloseTag;
 
   const DemoArea* area = hall && !criteria.area.empty() ? FindDemoArea(*hall, criteria.area) : nullptr;
-  CascadeParts level1 = area ? Split(CascadeAreaReply(area)) : CascadeParts();
+  CascadeParts level1 = area ? Split(CascadeAreaReply(area), "区段", "票价") : CascadeParts();
   CascadeParts level2 = area && !criteria.section.empty()
-                            ? Split(CascadeSectionReply(AreaOfCode(criteria.section), criteria.section))
+                            ? Split(CascadeSectionReply(AreaOfCode(criteria.section), criteria.section), "排号", "票价")
                             : CascadeParts();
   CascadeParts level3 = area && !criteria.seatRow.empty()
-                            ? Split(CascadeRowReply(AreaOfCode(criteria.seatRow), criteria.seatRow))
+                            ? Split(CascadeRowReply(AreaOfCode(criteria.seatRow), criteria.seatRow), "座位", "座位")
                             : CascadeParts();
   if (!level1.head.empty()) xml += kFirstLevel1Open + level1.head + kFirstLevel1Close;
   if (!level2.head.empty()) xml += kFirstLevel2Open + level2.head + kFirstLevel2Close;

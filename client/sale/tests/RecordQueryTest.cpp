@@ -107,6 +107,7 @@ TEST_F(RecordQueryTest, AKeywordSearchGoesToItsSecondPageAndAPickComesBackWithTh
                                             static_cast<LPCTSTR>(q->m_results.GetItemText(2, 5))}));
         EXPECT_TRUE(q->m_prevPage.IsWindowEnabled());
         EXPECT_FALSE(q->m_nextPage.IsWindowEnabled());
+        Snapshot(q->m_hWnd, "record-query-keyword.png");
         // A double click below the rows picks nothing.
         DoubleClickRow(q->m_results, -1);
       }),
@@ -169,10 +170,14 @@ TEST_F(RecordQueryTest, ACascadeSearchComesBackWithItsThreeLevelsAndBothTexts) {
                            EXPECT_TRUE(p.m_level2.IsWindowEnabled() && p.m_level3.IsWindowEnabled());
                            EXPECT_EQ("", Chosen(p.m_items));
                            EXPECT_EQ(19, p.m_items.GetCount());  // the row's seats of the section
+                           EXPECT_EQ("区段", WindowText(*p.GetDlgItem(1056)));
+                           EXPECT_EQ("排号", WindowText(*p.GetDlgItem(1057)));
+                           EXPECT_EQ("座位", WindowText(*p.GetDlgItem(1073)));
                            EXPECT_EQ("旅行社", WindowText(p.m_text1));
                            EXPECT_EQ("1380013", WindowText(p.m_text2));
                            EXPECT_EQ("A01-S2-R6", p.Level3Code());
                            EXPECT_EQ((std::vector<std::string>{"R1001-02"}), Column(q->m_results, 0));
+                           Snapshot(q->m_hWnd, "record-query-cascade.png");
                          }),
                          Cancel()},
                         first.query, first.tab);

@@ -206,6 +206,8 @@ TEST_F(AssignServiceTest, TheFirstReplyCarriesTheListsAndTheLevelsOfAStoredQuery
   ASSERT_TRUE(LoadPairTables(level3, prologue + Between(cascade, kFirstLevel2Open, kFirstLevel2Close) + items));
   ASSERT_TRUE(LoadPairTables(leaf, prologue + kMessageOpenTag + items));
   EXPECT_EQ("区段", level2.caption);
+  EXPECT_EQ("排号", level3.caption);
+  EXPECT_EQ("座位", leaf.caption);
   EXPECT_EQ(4u, level2.list1.size());  // the stalls' sections
   EXPECT_EQ(46u, level3.list1.size());  // the section's rows
   EXPECT_EQ("A01-S2-R10", std::next(level3.list1.begin(), 9)->first);
