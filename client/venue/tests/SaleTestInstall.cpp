@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CheckoutService.h"
+#include "AssignService.h"
 #include "BuyerService.h"
+#include "CheckoutService.h"
 #include "HttpTask.h"
 #include "MapService.h"
 #include "QuintaraApp.h"
@@ -92,6 +93,7 @@ void SaleTestInstall::StartServer() {
   standin::AddMapService(*server_);
   standin::AddCheckoutService(*server_);
   standin::AddBuyerService(*server_);
+  standin::AddAssignService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());
