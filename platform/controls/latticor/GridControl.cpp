@@ -7,12 +7,16 @@
 #include <new>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include "DispatchArgs.h"
 #include "GridColours.h"
 #include "LatticorIds.h"
 #include "PathMap.h"
+#include "winlayer/Printing.h"
 
 namespace latticor {
 
@@ -118,6 +122,9 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
+// The print target that names no printer.
+constexpr char kDefaultPrinter[] = "default";
+
 // A printer name turned into a safe folder name: letters, digits, '-', '_' and '.' only.
 std::string FolderName(const std::string& printer) {
   std::string name;
@@ -125,7 +132,21 @@ std::string FolderName(const std::string& printer) {
     bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
     name += plain || (c == '.' && !name.empty()) ? c : '_';
   }
-  return name.empty() ? std::string("default") : name.substr(0, 64);
+  return name.empty() ? std::string(kDefaultPrinter) : name.substr(0, 64);
+}
+
+// The page as a PDF file of its own (the picture at 96 pixels per inch) for the print service.
+bool WritePagePdf(cairo_surface_t* page, long width, long height, const std::string& file) {
+  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), width * 72.0 / 96.0, height * 72.0 / 96.0);
+  cairo_t* cr = cairo_create(pdf);
+  cairo_scale(cr, 72.0 / 96.0, 72.0 / 96.0);
+  cairo_set_source_surface(cr, page, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(pdf);
+  bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(pdf);
+  return ok;
 }
 
 }  // namespace
@@ -599,13 +620,21 @@ bool GridControl::Print(const std::string& options) {
   std::string page;
   long width = 200, height = 100;
   for (const Item& item : model.Items()) {
-    page += PrintedText(item) + "\n";
+    // A code item's line is its code, after its printed text when it has one.
+    std::string line = PrintedText(item);
+    if (const std::string* code = FindAttribute(item.attributes, "code"); code && !code->empty())
+      line += (line.empty() ? "" : " ") + *code;
+    page += line + "\n";
     width = std::max(width, AttributeNumber(item.attributes, "x", 0) + std::max(AttributeNumber(item.attributes, "w", 0), 100L));
     height = std::max(height, AttributeNumber(item.attributes, "y", 0) + std::max(AttributeNumber(item.attributes, "h", 0), 30L));
   }
   width = std::min(width + 20, 4000L);
   height = std::min(height + 20, 4000L);
   printedPages_.push_back(page);
+  std::string printer = StyleValue(options, "printer");
+  // A named printer gets the page through the print service as well; no name, or the default
+  // one, keeps it in the printers' folder only.
+  bool toPrinter = !printer.empty() && printer != kDefaultPrinter && !winlayer::PrintsToFolderOnly();
 
   // The page is also written as a picture into the printer's folder, so it can be looked at.
   BITMAPINFO info = {};
@@ -619,6 +648,7 @@ bool GridControl::Print(const std::string& options) {
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool written = false;
+  bool submitted = !toPrinter;
   if (bitmap && bits) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     // Only the document's items make the page; the cells stay on the screen.
@@ -632,21 +662,30 @@ bool GridControl::Print(const std::string& options) {
     ImageCache images;
     PaintGrid(memory, paper, client, GridLayout(), images);
     GdiFlush();
-    std::string folder = winlayer::DataFolder() + "/printers/" + FolderName(StyleValue(options, "printer"));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24,
+                                                                   width, height, width * 4);
+    std::string folder = winlayer::DataFolder() + "/printers/" + FolderName(printer);
     if (MakeFolders(folder)) {
       char name[32];
       std::snprintf(name, sizeof name, "/page-%04zu.png", printedPages_.size());
-      cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24,
-                                                                     width, height, width * 4);
       written = cairo_surface_write_to_png(surface, (folder + name).c_str()) == CAIRO_STATUS_SUCCESS;
-      cairo_surface_destroy(surface);
     }
+    if (toPrinter) {
+      char temp[] = "/tmp/latticor-page-XXXXXX.pdf";
+      int fd = mkstemps(temp, 4);
+      if (fd >= 0) {
+        close(fd);
+        submitted = WritePagePdf(surface, width, height, temp) && winlayer::SubmitPdfToPrinter(temp, printer);
+        unlink(temp);
+      }
+    }
+    cairo_surface_destroy(surface);
     SelectObject(memory, old);
     DeleteObject(bitmap);
   }
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return written;
+  return written && submitted;
 }
 
 HRESULT CreateGridControl(REFIID riid, void** object) {
