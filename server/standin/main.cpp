@@ -13,6 +13,7 @@
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "PrintService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
 #include "VenueService.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   standin::AddVenueService(server);
   standin::AddSaleService(server);
   standin::AddLayoutService(server);
+  standin::AddPrintService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

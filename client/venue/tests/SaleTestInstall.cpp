@@ -10,6 +10,7 @@
 
 #include "HttpTask.h"
 #include "QuintaraApp.h"
+#include "PrintService.h"
 #include "SaleService.h"
 #include "ServerProtocol.h"
 #include "StandInTexts.h"
@@ -86,6 +87,7 @@ void SaleTestInstall::StartServer() {
   server_ = std::make_unique<standin::StandInServer>();
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
+  standin::AddPrintService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());

@@ -99,14 +99,14 @@ void DrawText(cairo_t* cr, const std::string& font, const std::string& text, dou
   g_object_unref(layout);
 }
 
-// Two bars per character from its bits, 0.25 mm a unit, the code's text under them.
+// Three bars per character from its bits, 0.15 mm a unit, the code's text under them.
 void DrawCode(cairo_t* cr, const std::string& font, const Field& f) {
   double at = f.x;
   for (unsigned char ch : f.text) {
     for (int bit = 0; bit < 3; ++bit) {
       double bar = ((ch >> (bit * 2)) & 3) + 1;
-      cairo_rectangle(cr, at * kPointsPerMm, f.y * kPointsPerMm, bar * 0.125 * kPointsPerMm, f.height * kPointsPerMm);
-      at += bar * 0.25;
+      cairo_rectangle(cr, at * kPointsPerMm, f.y * kPointsPerMm, bar * 0.075 * kPointsPerMm, f.height * kPointsPerMm);
+      at += bar * 0.15;
     }
   }
   cairo_fill(cr);
