@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <vector>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -636,20 +637,23 @@ bool GridControl::Print(const std::string& options) {
   // one, keeps it in the printers' folder only.
   bool toPrinter = !printer.empty() && printer != kDefaultPrinter && !winlayer::PrintsToFolderOnly();
 
-  // The page is also written as a picture into the printer's folder, so it can be looked at.
+  // The page is also written as a picture into the printer's folder, so it can be looked at. It
+  // is drawn into a bitmap of the screen's kind and read out once (a DIB section would be
+  // brought in step with its pixels at every drawing call).
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+  void* bits = pixels.data();
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   bool written = false;
   bool submitted = !toPrinter;
-  if (bitmap && bits) {
+  if (bitmap) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     // Only the document's items make the page; the cells stay on the screen.
     GridModel paper;
@@ -662,15 +666,17 @@ bool GridControl::Print(const std::string& options) {
     ImageCache images;
     PaintGrid(memory, paper, client, GridLayout(), images);
     GdiFlush();
+    SelectObject(memory, old);
+    bool read = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), bits, &info, DIB_RGB_COLORS) == height;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24,
                                                                    width, height, width * 4);
     std::string folder = winlayer::DataFolder() + "/printers/" + FolderName(printer);
-    if (MakeFolders(folder)) {
+    if (read && MakeFolders(folder)) {
       char name[32];
       std::snprintf(name, sizeof name, "/page-%04zu.png", printedPages_.size());
       written = cairo_surface_write_to_png(surface, (folder + name).c_str()) == CAIRO_STATUS_SUCCESS;
     }
-    if (toPrinter) {
+    if (read && toPrinter) {
       char temp[] = "/tmp/latticor-page-XXXXXX.pdf";
       int fd = mkstemps(temp, 4);
       if (fd >= 0) {
@@ -680,7 +686,6 @@ bool GridControl::Print(const std::string& options) {
       }
     }
     cairo_surface_destroy(surface);
-    SelectObject(memory, old);
     DeleteObject(bitmap);
   }
   DeleteDC(memory);
