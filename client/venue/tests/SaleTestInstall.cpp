@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "HttpTask.h"
+#include "MapService.h"
 #include "QuintaraApp.h"
 #include "PrintService.h"
 #include "SaleService.h"
@@ -88,6 +89,7 @@ void SaleTestInstall::StartServer() {
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
   standin::AddPrintService(*server_);
+  standin::AddMapService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());
