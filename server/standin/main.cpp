@@ -16,6 +16,7 @@
 #include "ServerPages.h"
 #include "LayoutService.h"
 #include "PrintService.h"
+#include "AssignService.h"
 #include "MapService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   standin::AddPrintService(server);
   standin::AddBuyerService(server);
   standin::AddMapService(server);
+  standin::AddAssignService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());
