@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "CheckoutService.h"
 #include "BuyerService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
   standin::AddSaleService(server);
+  standin::AddCheckoutService(server);
   standin::AddLayoutService(server);
   standin::AddPrintService(server);
   standin::AddBuyerService(server);
