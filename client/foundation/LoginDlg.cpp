@@ -134,6 +134,9 @@ BOOL CLoginDlg::OnInitDialog() {
 }
 
 void CLoginDlg::ShowStatus(const char* text) {
+  // The status is drawn without a background: hidden first, the dialog repaints what it covered,
+  // so a new text is not drawn over the old one.
+  HideStatus();
   SetDlgItemText(IDC_STATUS, text);
   GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
 }

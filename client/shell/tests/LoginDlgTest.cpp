@@ -366,6 +366,41 @@ TEST_F(LoginDialog, TheFixedTextsFitTheirControls) {
   EXPECT_GT(inkRows[1], 30);
 }
 
+// The status is drawn without a background of its own: a shorter text that replaces the two-line
+// one the dialog opens with leaves no trace of the old second line once the dialog has painted.
+TEST_F(LoginDialog, ANewStatusTextIsNotDrawnOverTheOldOne) {
+  CLoginDlg dialog;
+  auto lowerInk = [this](HWND d) {
+    std::string png = root_ + "/status.png";
+    if (!winlayer::WindowToPng(GetDlgItem(d, CLoginDlg::IDC_STATUS), png)) return -1;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    int height = cairo_image_surface_get_height(surface), ink = 0;
+    for (int y = height / 2; y < height; ++y)
+      for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+        Pixel p = PixelAt(surface, x, y);
+        if (p.r + p.g + p.b < 300) ++ink;
+      }
+    cairo_surface_destroy(surface);
+    return ink;
+  };
+  int before = 0, after = 0;
+  DriveLoginDialog({
+      Check([&](HWND d) {
+        winlayer::PaintWindowNow(d);
+        before = lowerInk(d);
+      }),
+      TypedMode(),
+      Check([&](HWND d) {
+        EXPECT_EQ(StatusText(d), kLoginMsgTypedMode);
+        after = lowerInk(d);
+      }),
+      Cancel(),
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_GT(before, 30);
+  EXPECT_EQ(after, 0);
+}
+
 TEST_F(LoginDialog, AKeyLoginSendsTheKeysValuesAndMarksTheSession) {
   UseKey("Present=1\nStatus=0\nValue1=TKX-0002\nValue2=7F3A9C21\nValue3=lihua\n");
   CLoginDlg dialog;
