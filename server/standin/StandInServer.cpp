@@ -18,6 +18,14 @@ constexpr size_t kMaxRequestBody = 4 * 1024 * 1024;
 }  // namespace
 
 struct StandInServer::Impl {
+  Impl() {
+    // The library's default also sets SO_REUSEPORT, with which a second server binds a port that
+    // one already listens on and the two share its connections; a taken port must be refused.
+    http.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
+    });
+  }
   httplib::Server http;
 };
 

@@ -226,6 +226,21 @@ TEST_F(StandInFixture, RejectsAMalformedDemoFile) {
   EXPECT_NE(server_.Error().find(":3:"), std::string::npos);
 }
 
+// A port another server listens on is refused, not shared; once it is free again it is taken.
+TEST_F(StandInFixture, APortThatIsTakenIsRefused) {
+  StartServer();
+  int port = server_.Port();
+  std::string other = data_ + "/other";
+  ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+  standin::StandInServer second;
+  EXPECT_FALSE(second.Start(other, port));
+  EXPECT_NE(second.Error().find(std::to_string(port)), std::string::npos) << second.Error();
+  server_.Stop();
+  standin::StandInServer third;
+  ASSERT_TRUE(third.Start(other, port)) << third.Error();
+  EXPECT_TRUE(httplib::Client("127.0.0.1", port).Get(std::string(kServerBasePath) + "/nothing.do"));
+}
+
 TEST_F(StandInFixture, TheProgramListensOnAFreePortAndStopsOnSigterm) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);
