@@ -9,7 +9,8 @@ prefix="${QUINTARA_INSTALL:-$PWD/out/install}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix"
 cmake --build build -j"$jobs"
-cmake --install build >/dev/null
+# The operator's server choices (ServerSetting.xml) survive laying out the folder again.
+bash scripts/lay-out-install.sh build "$prefix"
 
 server="$prefix/server/quintara-server"
 launcher="$prefix/Tixaro.exe"
@@ -21,11 +22,12 @@ fi
 
 # The installed settings name the demo server's default address; follow another port.
 sed -i "s#http://127.0.0.1:18080/boxoffice#http://127.0.0.1:$port/boxoffice#g" "$prefix/ServerSetting.xml"
-"$server" --port "$port" --data "$prefix/server" &
-server_pid=$!
+log="$prefix/server/quintara-server.log"
+# The launcher starts only once the server listens; a port that is taken stops the job here.
+server_pid=$(bash scripts/start-server.sh "$server" "$port" "$prefix/server" "$log")
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-sleep 1
-echo "Stand-in ticketing server on http://127.0.0.1:$port/boxoffice (demo operators: see docs/server.md)"
+echo "Stand-in ticketing server on http://127.0.0.1:$port/boxoffice (demo operators: see docs/server.md;" \
+     "its output goes to $log)"
 cd "$prefix"
 if [ -n "${DISPLAY:-}" ]; then
   "$launcher"
@@ -35,4 +37,5 @@ else
   xvfb-run -a -s "-screen 0 1366x768x24" "$launcher"
 fi
 echo "The launcher has started the client (Quintara.exe). Press Ctrl+C to stop the server."
-wait "$server_pid"
+# The server runs until Ctrl+C (it was started by start-server.sh, so it is no child to wait for).
+while kill -0 "$server_pid" 2>/dev/null; do sleep 1; done

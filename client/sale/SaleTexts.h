@@ -1,6 +1,9 @@
 // Fixed texts of the ticket sale windows. Paths, tags and body keys shared with the server are
-// in client/foundation/VenueProtocol.h.
+// in client/foundation/VenueProtocol.h; texts shared with the seat-map windows (kMsgNoSession,
+// kMsgNoArea) are in client/venue/VenueTexts.h.
 #pragma once
+
+#include "VenueTexts.h"
 
 // Captions of the cascade page's second and third levels when the server names none.
 inline constexpr char kLevel2DefaultCaption[] = "区段";
@@ -43,9 +46,7 @@ inline constexpr char kClearSelectionCaption[] = "清除选择";
 inline constexpr char kZoomInCaption[] = "放大";
 inline constexpr char kZoomOutCaption[] = "缩小";
 inline constexpr char kMsgLegendRetry[] = "票价信息没有取到，是否重新读取？";
-inline constexpr char kMsgNoSession[] = "请先选择场次。";
 inline constexpr char kMsgNoRecordSession[] = "没有场次，不能读取座位图。";
-inline constexpr char kMsgNoArea[] = "请先选择区域。";
 inline constexpr char kMsgMapNotLoaded[] = "座位图没有取到，请刷新后再试。";
 inline constexpr char kMsgTooManyTickets[] = "一次最多售出 1000 张票。";
 inline constexpr char kMsgNoPriceList[] = "没有票价信息，不能售票并打印。";

@@ -6,11 +6,13 @@
 #include "AppPaths.h"
 #include "DailyLog.h"
 #include "LoginDlg.h"
+#include "PriceLevelMapDlg.h"
 #include "QuintaraApp.h"
 #include "ReplyTexts.h"
 #include "ScrollHostDlg.h"
 #include "SeatLayoutDlg.h"
 #include "ServerProtocol.h"
+#include "SessionSeatMapDlg.h"
 #include "ShellMessages.h"
 #include "ShellResources.h"
 #include "ShellTexts.h"
@@ -230,6 +232,8 @@ void CMainView::RecalcLayout() {
     CWnd* module = ActiveModule();
     if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->FitToParent();
     else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->FitToParent();
+    else if (auto* levels = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, module)) levels->FitToParent();
+    else if (auto* seats = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, module)) seats->FitToParent();
   }
 }
 
@@ -252,6 +256,19 @@ void CMainView::OpenSeatLayout(std::string key, std::string layoutKey) {
   if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->LoadLayout(key, layoutKey);
 }
 
+void CMainView::OpenPriceLevelMap(std::string flag, std::string key, std::string session, std::string layout) {
+  bool created = false;
+  OpenModuleTab(kPriceLevelMapTarget, kPriceLevelMapTitle, new CPriceLevelMapDlg, true, &created);
+  // Fed in both cases, on the module of the active page.
+  if (auto* map = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, ActiveModule())) map->SetKeys(flag, key, session, layout);
+}
+
+void CMainView::OpenSessionSeatMap(std::string flag, std::string key, std::string session, std::string layout) {
+  bool created = false;
+  OpenModuleTab(kSessionSeatMapTarget, kSessionSeatMapTitle, new CSessionSeatMapDlg, true, &created);
+  if (auto* map = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, ActiveModule())) map->SetKeys(flag, key, session, layout);
+}
+
 LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   CWnd* page = m_tabs.GetActivePage();
   if (!page) return 1;
@@ -262,6 +279,8 @@ LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   CWnd* module = ActiveModule();
   if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->Reload();
   else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->Reload();
+  else if (auto* levels = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, module)) levels->Reload();
+  else if (auto* seats = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, module)) seats->Reload();
   return 1;
 }
 

@@ -5,7 +5,6 @@
 set -euo pipefail
 work="$1"
 shots="$2"
-follow_link="$3"
 cd "$work/install"
 WINLAYER_HOME="$work/home" WINLAYER_PAINT_TRACE="$work/paint.log" ./Quintara.exe > "$work/client.log" 2>&1 &
 pid=$!
@@ -62,7 +61,7 @@ echo "$((after - before)) $(grep -c '^paint' "$work/paint.log" || true) $(getcon
 # next page is shown.
 area() { convert "$shots/$1.png" -crop 1100x500+170+70 +repage -format "%#" info:; }
 cp "$shots/main.png" "$shots/page.png"
-for attempt in $(seq 1 $((4 * follow_link))); do
+for attempt in $(seq 1 4); do
   xdotool mousemove 238 192 click 1
   sleep 3
   shot page
@@ -95,6 +94,19 @@ shot failed
 xdotool mousemove 180 57 click --repeat 2 --delay 80 1
 sleep 2
 shot back
+
+# The order search on that page (the server is back), typed into (Chinese) and sent with Enter: a form post that
+# reaches the server with its fields, and the page that answers is shown.
+xdotool mousemove 900 450 click 1
+sleep 0.3
+xdotool key Tab
+sleep 0.2
+xdotool type --delay 80 "张敏"
+sleep 0.2
+xdotool key Return
+for i in $(seq 1 100); do grep -q "^POST .*/order/query.do 200 buyer=张敏 " "$work/server2.log" && break; sleep 0.1; done
+sleep 2
+shot searched
 
 # A middle click on the tab closes it.
 xdotool mousemove 180 57 click 2

@@ -3,15 +3,11 @@
 # the login is typed and clicked with xdotool, the main window is used with the mouse, and the
 # screen is photographed from the X server. What is done on the screen is in display_session.sh;
 # this script lays out the install, starts the server and checks the pictures and figures.
-# Usage: login_on_display.sh <build folder> <folder for the screenshots> [sanitized]
+# Usage: login_on_display.sh <build folder> <folder for the screenshots>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 shots="$2"
-# In the sanitizer build a click into the web view does not reach the page (not yet understood),
-# so that build checks everything but following the link.
-follow_link=1
-[ "${3:-}" = "sanitized" ] && follow_link=0
 work="$(mktemp -d)"
 cleanup() {
   [ -f "$work/server.pid" ] && kill "$(cat "$work/server.pid")" 2>/dev/null || true
@@ -41,7 +37,7 @@ chmod +x "$work/restart-server.sh"
 sed -i "s#http://127.0.0.1:18080/boxoffice#$url#g" "$work/install/ServerSetting.xml"
 
 export NO_AT_BRIDGE=1
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$here/display_session.sh" "$work" "$shots" "$follow_link"
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$here/display_session.sh" "$work" "$shots"
 
 crop() { convert "$1" -crop "$2" +repage -format "%#" info:; }
 spread() { convert "$1" -crop "$2" +repage -format "%[fx:standard_deviation]" info:; }
@@ -81,7 +77,7 @@ shows "$shots/chinese.png" "$(at 110 16 445 155)" "minima < 0.35" || fail "typin
 shows "$shots/main.png" 300x30+400+5 "mean.b > 0.5 && mean.r < 0.3" || fail "no top bar after the login"
 shows "$shots/main.png" 90x70+45+47 "minima < 0.35 && mean > 0.8" || fail "no function tree after the login"
 # The link led to another page: the page area changed.
-[ "$follow_link" = 0 ] || [ "$(crop "$shots/main.png" 1100x500+170+70)" != "$(crop "$shots/page.png" 1100x500+170+70)" ] ||
+[ "$(crop "$shots/main.png" 1100x500+170+70)" != "$(crop "$shots/page.png" 1100x500+170+70)" ] ||
   fail "clicking the page's link showed no other page"
 
 # The main window wears its skin: the band across the top, the logo on it, the link icons beside
@@ -123,6 +119,13 @@ awk -v h="$heading" -v w="$words" 'BEGIN { exit !(h > 40 && w > 300) }' ||
   fail "no failure page with the server stopped (heading $heading, text $words)"
 [ "$(crop "$shots/back.png" 1100x500+170+70)" = "$(crop "$shots/before-stop.png" 1100x500+170+70)" ] ||
   fail "the page did not come back with the server"
+
+# The search typed into that page went to the server as a post with its fields, and the page
+# that answered is shown.
+grep -q "^POST .*/order/query.do 200 buyer=张敏 phone=$" "$work/server2.log" ||
+  fail "the order search did not reach the server with its fields: $(grep query.do "$work/server2.log" || true)"
+[ "$(crop "$shots/back.png" 1100x500+170+70)" != "$(crop "$shots/searched.png" 1100x500+170+70)" ] ||
+  fail "the page that answered the search is not shown"
 
 # A middle click on the tab closed it: the page is gone, the tab area shows the background.
 s=$(spread "$shots/closed.png" 1100x500+170+70)

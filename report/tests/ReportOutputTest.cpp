@@ -187,6 +187,52 @@ TEST_F(ReportMembers, ThePreviewPrintsWithTheOptionsTheMemberLeft) {
   EXPECT_EQ(Printed().size(), 1u);
 }
 
+// On a screen the operator works the windows with their buttons: the preview pages on and prints,
+// the print dialog shows what it will print and confirms, and each opens centred on the screen.
+TEST_F(ReportMembers, ThePreviewsButtonsPageOnAndPrintThroughTheDialog) {
+  ConnectAndQuery();
+  auto button = [](HWND window, const char* text) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      char label[64] = {};
+      GetWindowTextA(child, label, sizeof label);
+      if (std::string(label) == text) return child;
+    }
+    return static_cast<HWND>(nullptr);
+  };
+  LRESULT pageAfterNext = -1;
+  std::string summary;
+  std::vector<POINT> centres;
+  answer_ = [&](HWND window, const Window& w) {
+    std::string kind = w.className;
+    RECT r;
+    GetWindowRect(window, &r);
+    centres.push_back({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (kind == vcl::kReportPreviewClass) {
+      ASSERT_TRUE(button(window, "下一页"));
+      SendMessageA(button(window, "下一页"), BM_CLICK, 0, 0);
+      pageAfterNext = SendMessageA(window, vcl::WM_REPORT_GETPAGE, 0, 0);
+      SendMessageA(button(window, "打印"), BM_CLICK, 0, 0);
+    } else if (kind == vcl::kReportDialogClass) {
+      for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char text[256] = {};
+        GetWindowTextA(child, text, sizeof text);
+        if (std::string(text).find("页码") != std::string::npos) summary = text;
+      }
+      ASSERT_TRUE(button(window, "确定"));
+      SendMessageA(button(window, "确定"), BM_CLICK, 0, 0);
+    }
+  };
+  ASSERT_EQ(control_->PrintReport(Arg(small_)), S_OK);
+  EXPECT_EQ(WindowClasses(), (std::vector<std::string>{vcl::kReportPreviewClass, vcl::kReportDialogClass}));
+  EXPECT_EQ(pageAfterNext, 1);
+  EXPECT_NE(summary.find("全部（共 2 页）"), std::string::npos) << summary;
+  EXPECT_EQ(Printed().size(), 1u);
+  for (const POINT& centre : centres) {
+    EXPECT_NEAR(centre.x, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR(centre.y, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  }
+}
+
 TEST_F(ReportMembers, GatedMembersWaitForADataSource) {
   const std::string out = folder_ + "/out.pdf";
   SetCaption(control_, "unchanged");

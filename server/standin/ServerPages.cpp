@@ -115,20 +115,36 @@ std::shared_ptr<KeepAliveLog> AddServerPages(StandInServer& server) {
       auto op = SessionOperator(*db, request);
       if (!op) return Expired();
       if (!HasPage(*db, *op, address)) return NotTheirs();
-      return HtmlReply(200, content(*db, *op));
+      return HtmlReply(200, content(*db, *op, request));
     };
   };
-  server.HandlePage(std::string("/") + kOrderQueryPage, page(kOrderQueryPage, [](TicketDatabase&, const Operator& op) {
-    return Page("订单查询", "<h1>订单查询</h1><p>操作员 " + Escape(op.id) + " 今日暂无订单。</p>" +
-                                Link("../home.do", "返回首页"));
+  // The order search posts its form to the page itself, which says what was searched for.
+  server.HandlePage(std::string("/") + kOrderQueryPage, page(kOrderQueryPage, [](TicketDatabase&, const Operator& op,
+                                                                                  const Request& request) {
+    std::string body =
+        "<h1>订单查询</h1><form id=\"orderSearch\" method=\"post\" action=\"query.do\">"
+        "<label>购票人 <input type=\"text\" name=\"buyer\" id=\"buyer\" size=\"16\"></label> "
+        "<label>手机号 <input type=\"text\" name=\"phone\" size=\"12\"></label> "
+        "<input type=\"submit\" value=\"查询\"></form>";
+    auto buyer = request.form.find("buyer");
+    auto phone = request.form.find("phone");
+    if (buyer != request.form.end() || phone != request.form.end()) {
+      body += "<p id=\"searched\">查询条件：购票人「" + Escape(buyer == request.form.end() ? "" : buyer->second) +
+              "」 手机号「" + Escape(phone == request.form.end() ? "" : phone->second) + "」</p><p>没有符合条件的订单。</p>";
+    } else {
+      body += "<p>操作员 " + Escape(op.id) + " 今日暂无订单。</p>";
+    }
+    return Page("订单查询", body + Link("../home.do", "返回首页"));
   }));
-  server.HandlePage(std::string("/") + kVenueLayoutsPage, page(kVenueLayoutsPage, [](TicketDatabase& db, const Operator& op) {
+  server.HandlePage(std::string("/") + kVenueLayoutsPage, page(kVenueLayoutsPage, [](TicketDatabase& db, const Operator& op,
+                                                                                    const Request&) {
     std::string body = "<h1>座位图维护</h1><table><tr><td>1号厅</td><td>3156座</td></tr>"
                        "<tr><td>2号厅</td><td>420座</td></tr></table>";
     if (HasPage(db, op, kPriceLevelsPage)) body += Link("pricelevels.do", "票价等级");
     return Page("座位图维护", body);
   }));
-  server.HandlePage(std::string("/") + kPriceLevelsPage, page(kPriceLevelsPage, [](TicketDatabase&, const Operator&) {
+  server.HandlePage(std::string("/") + kPriceLevelsPage, page(kPriceLevelsPage, [](TicketDatabase&, const Operator&,
+                                                                                  const Request&) {
     return Page("票价等级", "<h1>票价等级</h1><p>A 280元　B 180元　C 80元</p>");
   }));
   server.HandlePage(kKeepAlivePath, [db, log](const Request& request) {

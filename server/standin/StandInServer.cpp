@@ -82,6 +82,35 @@ std::map<std::string, std::string> DecodeForm(const std::map<std::string, std::s
   return decoded;
 }
 
+std::string RequestLogLine(const char* method, const Request& request, int status) {
+  std::string line = std::string(method) + " " + request.path + " " + std::to_string(status);
+  for (const auto& [key, value] : request.form) {
+    line += " " + key + "=";
+    if (key == kLoginPasswordKey || key == kLoginKeyCodeKey) {
+      line += "***";
+      continue;
+    }
+    // One request, one line: control characters are written as escapes.
+    for (unsigned char c : value) {
+      if (c < 0x20 || c == 0x7F) {
+        char escape[8];
+        std::snprintf(escape, sizeof(escape), "\\x%02X", c);
+        line += escape;
+      } else {
+        line += static_cast<char>(c);
+      }
+    }
+  }
+  return line;
+}
+
+void StandInServer::LogRequest(const char* method, const Request& request, int status) {
+  if (!m_requestLog) return;
+  std::string line = RequestLogLine(method, request, status);
+  std::lock_guard<std::mutex> guard(m_logLock);
+  m_requestLog(line);
+}
+
 StandInServer::StandInServer() : m_impl(new Impl) {}
 
 StandInServer::~StandInServer() { Stop(); }
@@ -131,6 +160,7 @@ void StandInServer::Handle(const std::string& subPath, std::function<Reply(const
       std::lock_guard<std::mutex> lock(m_dbLock);
       reply = handler(request);
     }
+    LogRequest("POST", request, reply.status);
     EncodeReply(reply, m_codePage);
     out.status = reply.status;
     if (!reply.sessionCookie.empty())
@@ -143,24 +173,33 @@ void StandInServer::Handle(const std::string& subPath, std::function<Reply(const
 }
 
 void StandInServer::HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler) {
+  // A page is asked for with a get, or sent a form with a post (its fields, then the query's).
   auto serve = [this, handler](const httplib::Request& in, httplib::Response& out) {
+    bool post = in.method == "POST";
     Request request;
     request.path = in.path;
-    std::map<std::string, std::string> query;
-    for (const auto& [key, value] : in.params) query.emplace(key, value);
-    request.form = DecodeForm(query, m_codePage);
+    std::map<std::string, std::string> fields;
+    if (post) {
+      request.body = in.body;
+      fields = ParseForm(in.body);
+    }
+    for (const auto& [key, value] : in.params)
+      if (!in.has_file(key)) fields.emplace(key, value);
+    request.form = DecodeForm(fields, m_codePage);
     request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
     Reply reply;
     {
       std::lock_guard<std::mutex> lock(m_dbLock);
       reply = handler(request);
     }
+    LogRequest(post ? "POST" : "GET", request, reply.status);
     if (reply.contentType.empty()) reply.contentType = "text/html";
     EncodeReply(reply, m_codePage);
     out.status = reply.status;
     out.set_content(reply.body, reply.contentType.c_str());
   };
   m_impl->http.Get(std::string(kServerBasePath) + subPath, serve);
+  m_impl->http.Post(std::string(kServerBasePath) + subPath, serve);
 }
 
 bool StandInServer::Start(const std::string& dataFolder, int port, const std::string& host) {

@@ -72,6 +72,10 @@ class StandInServer {
   Reply Login(const Request& request);
   // POST requests answered so far, for tests that count what a client sent.
   size_t RequestCount() const { return m_requestCount.load(); }
+  // Receives one line for every request answered: "POST" or "GET", the path, and the form
+  // values as key=value in key order, in UTF-8 (secrets masked), so that whole-program tests see
+  // what the client asked for. Set before Start; called from the server's threads, one at a time.
+  void SetRequestLog(std::function<void(const std::string& line)> log) { m_requestLog = std::move(log); }
   // POST requests answered so far on one path (below the base path, as given to Handle).
   size_t RequestCount(const std::string& subPath);
 
@@ -86,12 +90,18 @@ class StandInServer {
   int m_port = 0;
   CodePage m_codePage = CodePage::kGbk;
   std::atomic<size_t> m_requestCount{0};
+  std::function<void(const std::string&)> m_requestLog;
+  std::mutex m_logLock;
+  void LogRequest(const char* method, const Request& request, int status);
   std::vector<std::function<bool(TicketDatabase&, std::string*)>> m_afterOpen;
   std::mutex m_delayLock;
   std::condition_variable m_delayChanged;
   std::map<std::string, int> m_delays;
   std::map<std::string, size_t> m_pathCounts;
 };
+
+// A request's log line, as SetRequestLog receives it.
+std::string RequestLogLine(const char* method, const Request& request, int status);
 
 // The login reply for a result text alone (a failure).
 std::string LoginFailureXml(const std::string& message);

@@ -138,7 +138,7 @@ bool TicketDatabase::CheckPassword(const std::string& login, const std::string& 
     DeriveHash(password, std::string(kSaltBytes, '\0'), kPasswordIterations);
     return false;
   }
-  PasswordHash stored{row.Blob(0), row.Blob(1), row.Int(2)};
+  PasswordHash stored{row.Blob(0), row.Blob(1), static_cast<int>(row.Int(2))};
   return VerifyPassword(password, stored);
 }
 

@@ -2,7 +2,8 @@
 //   quintara-server [--port N] [--data FOLDER] [--host ADDRESS] [--update FOLDER] [--codepage GBK|UTF-8]
 // Port 0 picks a free port; the line "listening on <base URL>" tells which. The update
 // manifest and files are served from FOLDER (default: <data folder>/update), as stored. Texts go
-// out in the code page (GBK unless told otherwise).
+// out in the code page (GBK unless told otherwise). Each request answered is logged on the
+// standard output: method, path, status and its form values.
 #include <signal.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "MapService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
 #include "VenueService.h"
@@ -70,10 +72,16 @@ int main(int argc, char** argv) {
 
   standin::StandInServer server;
   server.SetCodePage(codePage);
+  // Every request answered, one line each after the "listening on" line.
+  server.SetRequestLog([](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  });
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
   standin::AddSaleService(server);
   standin::AddLayoutService(server);
+  standin::AddMapService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "HttpTask.h"
+#include "MapService.h"
 #include "QuintaraApp.h"
 #include "SaleService.h"
 #include "ServerProtocol.h"
@@ -86,6 +87,7 @@ void SaleTestInstall::StartServer() {
   server_ = std::make_unique<standin::StandInServer>();
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
+  standin::AddMapService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());

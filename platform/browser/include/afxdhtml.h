@@ -91,7 +91,8 @@ class CDHtmlDialog : public CDialog {
   ~CDHtmlDialog() override;
 
   BOOL OnInitDialog() override;
-  // Starts a navigation to the address (through the before-navigate event).
+  // Starts a navigation to the address (through the before-navigate event); with post data, a
+  // form post of that body with the header lines given.
   void Navigate(LPCTSTR lpszURL, DWORD dwFlags = 0, LPCTSTR lpszTargetFrameName = nullptr, LPCTSTR lpszHeaders = nullptr,
                 LPVOID lpvPostData = nullptr, DWORD dwPostDataLen = 0);
   void SetHostFlags(DWORD dwFlags) { m_dwHostFlags = dwFlags; }
@@ -99,8 +100,13 @@ class CDHtmlDialog : public CDialog {
   void GetCurrentUrl(CString& szUrl) const { szUrl = m_strCurrentUrl; }
   HRESULT GetDHtmlDocument(IHTMLDocument2** pphtmlDoc);
 
-  // Browser events. The before-navigate event with its cancel flag runs the two-argument
-  // handler by default; the navigation goes ahead unless the flag is set.
+  // Browser events. The before-navigate event comes whole first: the browser's or a frame's
+  // dispatch, the address, the target frame's name (empty: where the navigation starts), the
+  // body of a form post (empty for any other navigation) and the post's header lines. By default
+  // it runs the handler with the cancel flag, which runs the two-argument one; the navigation
+  // goes ahead unless the flag is set.
+  virtual void OnBeforeNavigate2(LPDISPATCH pDisp, LPCTSTR szUrl, LPCTSTR szTargetFrameName, const std::string& postData,
+                                 LPCTSTR szHeaders, BOOL* pbCancel);
   virtual void OnBeforeNavigate(LPDISPATCH pDisp, LPCTSTR szUrl);
   virtual void OnBeforeNavigate(LPDISPATCH pDisp, LPCTSTR szUrl, BOOL* pbCancel);
   virtual void OnNavigateComplete(LPDISPATCH pDisp, LPCTSTR szUrl);

@@ -1,5 +1,6 @@
 #include "BrowserControl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "BrowserInternal.h"
@@ -98,10 +99,24 @@ bool BrowserControl::CreateIn(HWND parent) {
     m_window = window;
   }
   SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  if (PageViewFactory factory = CurrentPageViewFactory()) {
-    m_view = factory(m_window, [this](const std::string& url) { Navigate(url); });
-  }
   return true;
+}
+
+// A page costs a native view (and a web process) only once it is on a screen: the view is made
+// when the window is first painted while shown, and goes with the window.
+void BrowserControl::MakeViewWhenShown() {
+  if (m_view || m_viewRefused || !m_window || !IsWindowVisible(m_window)) return;
+  RECT client{};
+  GetClientRect(m_window, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  PageViewFactory factory = CurrentPageViewFactory();
+  if (!factory) return;
+  m_view = factory(m_window, [this](const PageWanted& wanted) { Wanted(wanted); });
+  if (!m_view) {
+    m_viewRefused = true;  // no display here: never asked again
+    return;
+  }
+  if (m_state.documents > 0) m_view->Show(m_state.url, m_state.html, CookieHeaderFor(m_state.url));
 }
 
 void BrowserControl::Detach() {
@@ -117,23 +132,51 @@ void BrowserControl::Detach() {
 }
 
 void BrowserControl::Navigate(const std::string& url) {
+  PageRequest request;
+  request.url = url;
+  Navigate(request);
+}
+
+void BrowserControl::Navigate(const PageRequest& request) {
   if (!m_host) return;
   BOOL cancel = FALSE;
   AddRef();
-  m_host->OnBeforeNavigate(static_cast<IDispatch*>(this), url.c_str(), &cancel);
+  m_host->OnBeforeNavigate2(static_cast<IDispatch*>(this), request.url.c_str(), "", request.postData,
+                            request.headers.c_str(), &cancel);
   bool goOn = !cancel && m_host;
   if (goOn) {
-    m_history.push_back(url);
-    StartLoad(url);
+    m_history.push_back(request.url);
+    StartLoad(request);
   }
   Release();
 }
 
-void BrowserControl::StartLoad(const std::string& url) {
+void BrowserControl::Wanted(const PageWanted& wanted) {
+  PageRequest request;
+  request.url = wanted.url;
+  if (wanted.post) {
+    request.post = true;
+    request.postData = EncodeFormFields(wanted.fields, m_state.charset);
+    request.headers = "Content-Type: application/x-www-form-urlencoded\r\n";
+  } else if (wanted.form) {
+    request.url = wanted.url.substr(0, wanted.url.find_first_of("?#")) + "?" + EncodeFormFields(wanted.fields, m_state.charset);
+  }
+  Navigate(request);
+}
+
+void BrowserControl::NavigateFrame(const std::string& url) {
+  if (!m_host) return;
+  BOOL cancel = FALSE;
+  AddRef();
+  m_host->OnBeforeNavigate2(&m_frame, url.c_str(), "", std::string(), "", &cancel);
+  Release();
+}
+
+void BrowserControl::StartLoad(const PageRequest& request) {
   m_state.loading = true;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_pendingUrl = url;
+    m_pending = request;
     ++m_sequence;
     m_hasJob = true;
   }
@@ -142,17 +185,17 @@ void BrowserControl::StartLoad(const std::string& url) {
 
 void BrowserControl::Work() {
   for (;;) {
-    std::string url;
+    PageRequest request;
     WPARAM sequence = 0;
     {
       std::unique_lock<std::mutex> guard(m_lock);
       m_wake.wait(guard, [this] { return m_stopping || m_hasJob; });
       if (m_stopping) return;
-      url = m_pendingUrl;
+      request = m_pending;
       sequence = m_sequence;
       m_hasJob = false;
     }
-    auto* page = new LoadedPage(LoadPage(url, &m_stopping));
+    auto* page = new LoadedPage(LoadPage(request, &m_stopping));
     HWND window = nullptr;
     {
       std::lock_guard<std::mutex> guard(m_lock);
@@ -176,6 +219,11 @@ void BrowserControl::OnLoaded(WPARAM sequence, LoadedPage* loaded) {
   m_state.html = page->error.empty() ? page->html : FailurePage(page->url, page->error);
   m_state.title = TitleOf(m_state.html);
   m_state.status = page->status;
+  m_state.charset = page->charset;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_state.request = m_pending;
+  }
   ++m_state.documents;
   InvalidateRect(m_window, nullptr, TRUE);
   if (m_view) m_view->Show(page->url, m_state.html, CookieHeaderFor(page->url));
@@ -187,6 +235,7 @@ void BrowserControl::OnLoaded(WPARAM sequence, LoadedPage* loaded) {
 }
 
 void BrowserControl::Paint() {
+  MakeViewWhenShown();
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(m_window, &ps);
   if (!hdc) return;
@@ -246,10 +295,34 @@ HRESULT BrowserControl::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { 
 HRESULT BrowserControl::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) { return E_NOTIMPL; }
 
 HRESULT BrowserControl::Refresh() {
-  // A refresh reloads the page on display without a new before-navigate event.
+  // A refresh reloads the page on display without a new before-navigate event; a posted page is
+  // asked for again with a get, so a refresh never sends a form twice.
   if (m_state.url.empty()) return S_OK;
-  StartLoad(m_state.url);
+  PageRequest request;
+  request.url = m_state.url;
+  StartLoad(request);
   return S_OK;
+}
+
+HRESULT BrowserControl::FrameDispatch::QueryInterface(REFIID riid, void** ppvObject) {
+  if (!ppvObject) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+    *ppvObject = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppvObject = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT BrowserControl::FrameDispatch::GetTypeInfoCount(UINT* pctinfo) {
+  if (pctinfo) *pctinfo = 0;
+  return S_OK;
+}
+
+HRESULT BrowserControl::FrameDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
+  if (ppTInfo) *ppTInfo = nullptr;
+  return E_NOTIMPL;
 }
 
 HRESULT BrowserControl::Stop() {
@@ -297,6 +370,35 @@ bool ClickLink(HWND pageWindow, const std::string& href) {
   std::vector<std::string> links = LinksOf(control->State().html);
   if (std::find(links.begin(), links.end(), href) == links.end()) return false;
   control->Navigate(ResolveUrl(control->State().url, href));
+  return true;
+}
+
+bool SubmitForm(HWND pageWindow, const std::string& formId, const FormFields& values) {
+  BrowserControl* control = ControlOf(pageWindow);
+  if (!control) return false;
+  const PageState& state = control->State();
+  FormFields fields;
+  std::string action;
+  bool post = false;
+  if (!FormOf(state.html, state.url, formId, &fields, &action, &post)) return false;
+  for (const auto& [name, value] : values) {
+    auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field.first == name; });
+    if (it == fields.end()) fields.emplace_back(name, value);
+    else it->second = value;
+  }
+  PageWanted wanted;
+  wanted.url = action;
+  wanted.post = post;
+  wanted.form = !post;
+  wanted.fields = fields;
+  control->Wanted(wanted);
+  return true;
+}
+
+bool NavigateFrame(HWND pageWindow, const std::string& url) {
+  BrowserControl* control = ControlOf(pageWindow);
+  if (!control) return false;
+  control->NavigateFrame(url);
   return true;
 }
 

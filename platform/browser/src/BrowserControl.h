@@ -29,6 +29,12 @@ class BrowserControl : public IWebBrowser2 {
   void Detach();
   // A navigation: the host's before-navigate event first, then the load unless cancelled.
   void Navigate(const std::string& url);
+  void Navigate(const PageRequest& request);
+  // What the page on a screen asks for: an address, or a form post whose fields are encoded in
+  // the page's charset.
+  void Wanted(const PageWanted& wanted);
+  // A frame's navigation: the host hears of it with the frame's dispatch; no page loads.
+  void NavigateFrame(const std::string& url);
   const PageState& State() const { return m_state; }
   void Paint();
   void OnLoaded(WPARAM sequence, LoadedPage* page);
@@ -46,8 +52,9 @@ class BrowserControl : public IWebBrowser2 {
 
  private:
   virtual ~BrowserControl();
-  void StartLoad(const std::string& url);
+  void StartLoad(const PageRequest& request);
   void Work();
+  void MakeViewWhenShown();
 
   CDHtmlDialog* m_host;
   HWND m_window = nullptr;
@@ -57,12 +64,31 @@ class BrowserControl : public IWebBrowser2 {
 
   std::mutex m_lock;
   std::condition_variable m_wake;
-  std::string m_pendingUrl;
+  PageRequest m_pending;
   WPARAM m_sequence = 0;  // of the newest load; older results are dropped
   bool m_hasJob = false;
   std::atomic_bool m_stopping{false};
   std::thread m_worker;
-  std::unique_ptr<PageView> m_view;  // the page on a screen, when a display shows it
+  // The dispatch a frame of the page navigates with: never the browser's own.
+  class FrameDispatch : public IDispatch {
+   public:
+    explicit FrameDispatch(BrowserControl* browser) : m_browser(browser) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_browser->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_browser->Release(); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+      return E_NOTIMPL;
+    }
+
+   private:
+    BrowserControl* m_browser;
+  };
+  FrameDispatch m_frame{this};
+  std::unique_ptr<PageView> m_view;  // the page on a screen, once it has been shown there
+  bool m_viewRefused = false;        // the factory made none (no display)
 };
 
 PageViewFactory CurrentPageViewFactory();

@@ -45,15 +45,26 @@ HWND CDHtmlDialog::GetBrowserWindow() const {
   return m_pBrowserApp ? static_cast<BrowserControl*>(m_pBrowserApp)->Window() : nullptr;
 }
 
-void CDHtmlDialog::Navigate(LPCTSTR lpszURL, DWORD, LPCTSTR, LPCTSTR, LPVOID, DWORD) {
+void CDHtmlDialog::Navigate(LPCTSTR lpszURL, DWORD, LPCTSTR, LPCTSTR lpszHeaders, LPVOID lpvPostData, DWORD dwPostDataLen) {
   if (!m_pBrowserApp || !lpszURL) return;
-  static_cast<BrowserControl*>(m_pBrowserApp)->Navigate(lpszURL);
+  winlayer::browser::PageRequest request;
+  request.url = lpszURL;
+  if (lpvPostData && dwPostDataLen) {
+    request.post = true;
+    request.postData.assign(static_cast<const char*>(lpvPostData), dwPostDataLen);
+    request.headers = lpszHeaders ? lpszHeaders : "";
+  }
+  static_cast<BrowserControl*>(m_pBrowserApp)->Navigate(request);
 }
 
 HRESULT CDHtmlDialog::GetDHtmlDocument(IHTMLDocument2** pphtmlDoc) {
   if (!pphtmlDoc) return E_POINTER;
   *pphtmlDoc = m_spHtmlDoc;
   return m_spHtmlDoc ? S_OK : E_NOINTERFACE;
+}
+
+void CDHtmlDialog::OnBeforeNavigate2(LPDISPATCH pDisp, LPCTSTR szUrl, LPCTSTR, const std::string&, LPCTSTR, BOOL* pbCancel) {
+  OnBeforeNavigate(pDisp, szUrl, pbCancel);
 }
 
 void CDHtmlDialog::OnBeforeNavigate(LPDISPATCH, LPCTSTR) {}

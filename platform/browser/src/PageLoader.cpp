@@ -122,7 +122,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return transfer->stop && transfer->stop->load() ? 1 : 0;
 }
 
-LoadedPage LoadOverHttp(const std::string& url, const std::atomic_bool* stop) {
+LoadedPage LoadOverHttp(const PageRequest& request, const std::atomic_bool* stop) {
+  const std::string& url = request.url;
   static std::once_flag curlReady;
   std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_ALL); });
   LoadedPage page;
@@ -143,6 +144,20 @@ LoadedPage LoadOverHttp(const std::string& url, const std::atomic_bool* stop) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kPageTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   if (!cookies.empty()) curl_easy_setopt(curl, CURLOPT_COOKIE, cookies.c_str());
+  struct curl_slist* headers = nullptr;
+  if (request.post) {
+    // The body as the form encoded it; a redirect after the post is followed with a get.
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postData.size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.postData.c_str());
+    size_t start = 0;
+    while (start < request.headers.size()) {
+      size_t end = request.headers.find_first_of("\r\n", start);
+      std::string line = request.headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      start = end == std::string::npos ? request.headers.size() : end + 1;
+      if (line.find(':') != std::string::npos) headers = curl_slist_append(headers, line.c_str());
+    }
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -156,7 +171,7 @@ LoadedPage LoadOverHttp(const std::string& url, const std::atomic_bool* stop) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     page.status = static_cast<int>(status);
-    page.html = PageTextAsUtf8(transfer.body, transfer.contentType);
+    page.html = PageTextAsUtf8(transfer.body, transfer.contentType, &page.charset);
     // A server's own error page is shown as it is; an error without one gets the browser's.
     if (page.status >= 400 && page.html.find_first_not_of(" \t\r\n") == std::string::npos)
       page.error = kServerErrorText + std::to_string(page.status) + "）";
@@ -164,6 +179,7 @@ LoadedPage LoadOverHttp(const std::string& url, const std::atomic_bool* stop) {
     page.error = ReasonOf(result, transfer.tooLarge, HostOf(url));
   }
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
   return page;
 }
 
@@ -177,7 +193,7 @@ LoadedPage LoadFile(const std::string& url, const std::string& windowsPath) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  page.html = PageTextAsUtf8(text.str().substr(0, kMaxPageBytes), std::string());
+  page.html = PageTextAsUtf8(text.str().substr(0, kMaxPageBytes), std::string(), &page.charset);
   page.status = 200;
   return page;
 }
@@ -230,8 +246,9 @@ void RegisterHtmlResource(unsigned id, const std::string& html) {
   HtmlResources()[id] = html;
 }
 
-LoadedPage LoadPage(const std::string& url, const std::atomic_bool* stop) {
-  if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return LoadOverHttp(url, stop);
+LoadedPage LoadPage(const PageRequest& request, const std::atomic_bool* stop) {
+  const std::string& url = request.url;
+  if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return LoadOverHttp(request, stop);
   if (StartsWithNoCase(url, "about:")) return LoadedPage{url, std::string(), 200};
   if (StartsWithNoCase(url, "res://")) {
     std::lock_guard<std::mutex> guard(ResourceMutex());
@@ -280,6 +297,66 @@ bool HasElement(const std::string& html, const std::string& id, std::string* tag
     if (AttributeValue(it->str(), "id") != id) continue;
     if (tag) *tag = (*it)[1].str();
     if (href) *href = DecodeEntities(AttributeValue(it->str(), "href"));
+    return true;
+  }
+  return false;
+}
+
+bool FormOf(const std::string& html, const std::string& pageUrl, const std::string& formId, FormFields* fields,
+            std::string* action, bool* post) {
+  static const std::regex formPattern("<form\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>([\\s\\S]*?)</form>", std::regex::icase);
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), formPattern); it != std::sregex_iterator(); ++it) {
+    std::string head = "<form " + (*it)[1].str() + ">";
+    if (AttributeValue(head, "id") != formId) continue;
+    std::string inner = (*it)[2].str();
+    if (action) *action = ResolveUrl(pageUrl, DecodeEntities(AttributeValue(head, "action")));
+    std::string method = AttributeValue(head, "method");
+    std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (post) *post = method == "post";
+    if (!fields) return true;
+    fields->clear();
+    static const std::regex control(
+        "<(input|textarea|select)\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>(?:([\\s\\S]*?)</\\1>)?", std::regex::icase);
+    for (auto c = std::sregex_iterator(inner.begin(), inner.end(), control); c != std::sregex_iterator(); ++c) {
+      std::string kind = (*c)[1].str();
+      std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      std::string tag = "<" + kind + " " + (*c)[2].str() + ">";
+      std::string name = DecodeEntities(AttributeValue(tag, "name"));
+      if (name.empty()) continue;
+      auto has = [&](const char* attribute) {
+        return std::regex_search(tag, std::regex(std::string("\\s") + attribute + "(\\s|=|>|/)", std::regex::icase));
+      };
+      if (has("disabled")) continue;
+      if (kind == "input") {
+        std::string type = AttributeValue(tag, "type");
+        std::transform(type.begin(), type.end(), type.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (type == "submit" || type == "button" || type == "reset" || type == "image" || type == "file") continue;
+        if ((type == "checkbox" || type == "radio") && !has("checked")) continue;
+        std::string value = DecodeEntities(AttributeValue(tag, "value"));
+        if ((type == "checkbox" || type == "radio") && AttributeValue(tag, "value").empty()) value = "on";
+        fields->emplace_back(name, value);
+      } else if (kind == "textarea") {
+        fields->emplace_back(name, DecodeEntities((*c)[3].str()));
+      } else {
+        std::string options = (*c)[3].str();
+        static const std::regex option("<option\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>([^<]*)", std::regex::icase);
+        std::string chosen, first;
+        bool any = false, selected = false;
+        for (auto o = std::sregex_iterator(options.begin(), options.end(), option); o != std::sregex_iterator(); ++o) {
+          std::string optionTag = "<option " + (*o)[1].str() + ">";
+          std::string value = std::regex_search(optionTag, std::regex("\\svalue\\s*=", std::regex::icase))
+                                  ? DecodeEntities(AttributeValue(optionTag, "value"))
+                                  : DecodeEntities((*o)[2].str());
+          if (!any) first = value;
+          any = true;
+          if (!selected && std::regex_search(optionTag, std::regex("\\sselected(\\s|=|>)", std::regex::icase))) {
+            chosen = value;
+            selected = true;
+          }
+        }
+        if (any) fields->emplace_back(name, selected ? chosen : first);
+      }
+    }
     return true;
   }
   return false;

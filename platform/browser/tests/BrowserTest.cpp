@@ -30,6 +30,19 @@ class TestPage : public CDHtmlDialog {
   std::string cancelPrefix;
   int okClicks = 0;
 
+  // The whole event: who navigates, and what a form post carries.
+  struct Whole {
+    LPDISPATCH dispatch;
+    std::string url;
+    std::string postData;
+    std::string headers;
+  };
+  std::vector<Whole> whole;
+  void OnBeforeNavigate2(LPDISPATCH pDisp, LPCTSTR szUrl, LPCTSTR szTarget, const std::string& postData,
+                         LPCTSTR szHeaders, BOOL* pbCancel) override {
+    whole.push_back({pDisp, szUrl, postData, szHeaders ? szHeaders : ""});
+    CDHtmlDialog::OnBeforeNavigate2(pDisp, szUrl, szTarget, postData, szHeaders, pbCancel);
+  }
   void OnBeforeNavigate(LPDISPATCH pDisp, LPCTSTR szUrl, BOOL* pbCancel) override {
     before.push_back(szUrl);
     if (!cancelPrefix.empty() && std::string(szUrl).rfind(cancelPrefix, 0) == 0) *pbCancel = TRUE;
@@ -168,6 +181,87 @@ TEST_F(BrowserTest, LinksAndRefreshGoThroughTheSamePaths) {
   EXPECT_EQ(3u, server_.RequestCount());
 }
 
+// A form goes to its action as a browser sends it: a post with its body in the page's charset
+// (handed to before-navigate with its header line), a get with the fields as the query; the page
+// that answers is shown, and a refresh of a posted page asks again with a get, never posting twice.
+TEST_F(BrowserTest, FormsArePostedWithTheirBodyInThePagesCharset) {
+  // "<title>查询</title>" and the text field's value "天鹅" in GBK.
+  const std::string gbkTitle = "<title>\xB2\xE9\xD1\xAF</title>";
+  loopback::CannedReply form;
+  form.contentType = "text/html; charset=GBK";
+  form.body = "<html><head>" + gbkTitle + "</head><body>"
+              "<form id=\"search\" method=\"POST\" action=\"find.do?from=form\">"
+              "<input type=\"text\" name=\"title\" value=\"\xCC\xEC\xB6\xEC\">"
+              "<input type=hidden name=\"sesKey\" value=\"SES 1&amp;2\">"
+              "<input type=\"checkbox\" name=\"sold\" checked><input type=\"checkbox\" name=\"free\" value=\"1\">"
+              "<input type=\"submit\" name=\"go\" value=\"Go\"><input name=\"off\" value=\"x\" disabled>"
+              "<select name=\"hall\"><option value=\"H01\">A</option><option value=\"H02\" selected>B</option></select>"
+              "<textarea name=\"note\">line1\nline2</textarea></form>"
+              "<form id=\"quick\" action=\"find.do?old=1\"><input name=\"q\" value=\"a b\"></form>"
+              "</body></html>";
+  server_.SetReply("/shop/form.do", form);
+  loopback::CannedReply found;
+  found.contentType = "text/html; charset=UTF-8";
+  found.body = "<title>Found</title><p>3</p>";
+  server_.SetReply("/shop/find.do", found);
+  dialog_.Navigate(server_.Url("/shop/form.do").c_str());
+  ASSERT_TRUE(WaitForDocuments(1));
+  EXPECT_FALSE(winlayer::browser::SubmitForm(dialog_.m_hWnd, "missing"));
+  // The operator typed another title, one character of which GBK lacks.
+  ASSERT_TRUE(winlayer::browser::SubmitForm(dialog_.m_hWnd, "search", {{"title", "胡桃夹子 \xF0\x9F\x98\x80"}}));
+  ASSERT_TRUE(WaitForDocuments(2));
+  const std::string body =
+      "title=%BA%FA%CC%D2%BC%D0%D7%D3+%26%23128512%3B&sesKey=SES+1%262&sold=on&hall=H02&note=line1%0D%0Aline2";
+  auto requests = server_.Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ("POST", requests[1].method);
+  EXPECT_EQ("/shop/find.do", requests[1].path);
+  EXPECT_EQ(body, requests[1].body);
+  EXPECT_EQ("application/x-www-form-urlencoded", requests[1].Header("content-type"));
+  ASSERT_EQ(2u, dialog_.whole.size());
+  EXPECT_EQ(server_.Url("/shop/find.do?from=form"), dialog_.whole[1].url);
+  EXPECT_EQ(body, dialog_.whole[1].postData);
+  EXPECT_EQ("Content-Type: application/x-www-form-urlencoded\r\n", dialog_.whole[1].headers);
+  EXPECT_EQ(static_cast<IDispatch*>(dialog_.m_pBrowserApp), dialog_.whole[1].dispatch);
+  EXPECT_TRUE(dialog_.whole[0].postData.empty());
+  winlayer::browser::PageState state;
+  ASSERT_TRUE(winlayer::browser::GetPageState(dialog_.m_hWnd, &state));
+  EXPECT_EQ("Found", state.title);
+  EXPECT_TRUE(state.request.post);
+  dialog_.m_pBrowserApp->Refresh();
+  ASSERT_TRUE(WaitForDocuments(3));
+  requests = server_.Requests();
+  ASSERT_EQ(3u, requests.size());
+  EXPECT_EQ("GET", requests[2].method);
+
+  // A get: the fields (in the page's charset) take the place of the action's query.
+  dialog_.Navigate(server_.Url("/shop/form.do").c_str());
+  ASSERT_TRUE(WaitForDocuments(4));
+  ASSERT_TRUE(winlayer::browser::SubmitForm(dialog_.m_hWnd, "quick", {{"q", "天鹅 湖"}}));
+  ASSERT_TRUE(WaitForDocuments(5));
+  EXPECT_EQ(server_.Url("/shop/find.do?q=%CC%EC%B6%EC+%BA%FE"), dialog_.completed.back());
+  requests = server_.Requests();
+  EXPECT_EQ("GET", requests.back().method);
+  EXPECT_TRUE(dialog_.whole.back().postData.empty());
+}
+
+// A frame's navigation is told to the page with a dispatch that is not the browser's; the
+// stand-in shows no frames, so nothing loads and the page stays.
+TEST_F(BrowserTest, AFramesNavigationIsNotThePages) {
+  dialog_.Navigate(server_.Url("/shop/home.do").c_str());
+  ASSERT_TRUE(WaitForDocuments(1));
+  ASSERT_TRUE(winlayer::browser::NavigateFrame(dialog_.m_hWnd, server_.Url("/shop/orders.do")));
+  ASSERT_EQ(2u, dialog_.whole.size());
+  EXPECT_NE(static_cast<IDispatch*>(dialog_.m_pBrowserApp), dialog_.whole[1].dispatch);
+  EXPECT_EQ(server_.Url("/shop/orders.do"), dialog_.whole[1].url);
+  winlayer::PumpPending();
+  EXPECT_EQ(1u, server_.RequestCount());
+  winlayer::browser::PageState state;
+  ASSERT_TRUE(winlayer::browser::GetPageState(dialog_.m_hWnd, &state));
+  EXPECT_EQ("Home", state.title);
+  EXPECT_FALSE(state.loading);
+}
+
 TEST_F(BrowserTest, ElementEventsRunTheEventMap) {
   dialog_.Navigate(server_.Url("/shop/home.do").c_str());
   ASSERT_TRUE(WaitForDocuments(1));
@@ -252,6 +346,53 @@ TEST_F(BrowserTest, AFailedPageSaysWhyAndRefreshTriesAgain) {
     EXPECT_EQ(browsersPage, !state.error.empty()) << body;
     EXPECT_EQ(browsersPage ? "无法显示网页" : "没有此页", state.title);
   }
+}
+
+// A page's native view (a web process, on a screen) is made only once its window is shown, and
+// goes with the window: a page that is never shown, such as the hidden keep-alive page, costs none.
+TEST_F(BrowserTest, APageGetsItsNativeViewWhenItIsFirstShown) {
+  struct Views {
+    int made = 0, alive = 0;
+    std::vector<std::string> shown;
+  };
+  auto views = std::make_shared<Views>();
+  class CountingView : public winlayer::browser::PageView {
+   public:
+    explicit CountingView(std::shared_ptr<Views> views) : views_(std::move(views)) { ++views_->alive; }
+    ~CountingView() override { --views_->alive; }
+    void Show(const std::string& url, const std::string&, const std::string&) override { views_->shown.push_back(url); }
+    std::shared_ptr<Views> views_;
+  };
+  winlayer::browser::SetPageViewFactory([views](HWND, winlayer::browser::WantNavigate) {
+    ++views->made;
+    return std::make_unique<CountingView>(views);
+  });
+  TestPage page;
+  ASSERT_TRUE(page.Create(kPageTemplate, nullptr));
+  std::string home = server_.Url("/shop/home.do");
+  page.Navigate(home.c_str());
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return !page.completed.empty(); }));
+  winlayer::PumpPending();
+  EXPECT_EQ(0, views->made) << "a hidden page has no view";
+  // A window of no size is not on a screen either.
+  page.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_SHOWWINDOW);
+  winlayer::PumpPending();
+  EXPECT_EQ(0, views->made);
+  page.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOZORDER);
+  winlayer::PumpPending();
+  EXPECT_EQ(1, views->made);
+  EXPECT_EQ(std::vector<std::string>{home}, views->shown) << "the view starts with the page on display";
+  page.ShowWindow(SW_HIDE);
+  page.ShowWindow(SW_SHOW);
+  page.Navigate(server_.Url("/shop/orders.do").c_str());
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return page.completed.size() == 2; }));
+  winlayer::PumpPending();
+  EXPECT_EQ(1, views->made);
+  EXPECT_EQ(2u, views->shown.size());
+  page.DestroyWindow();
+  winlayer::PumpPending();
+  EXPECT_EQ(0, views->alive);
+  winlayer::browser::SetPageViewFactory(nullptr);
 }
 
 TEST_F(BrowserTest, ClosingAPageDoesNotWaitForASlowServer) {

@@ -94,6 +94,9 @@ class GtkDisplay : public DisplayBackend {
     g_signal_connect(screen->window, "focus-in-event", G_CALLBACK(OnFocusIn), screen.get());
     g_signal_connect(screen->window, "focus-out-event", G_CALLBACK(OnFocusOut), screen.get());
     windows_[hwnd] = std::move(screen);
+    // A child that became a top-level window takes the native views inside it along.
+    for (auto& entry : windows_)
+      if (entry.first != hwnd) RehomeViews(*entry.second);
     WindowMoved(hwnd);
   }
 
@@ -102,7 +105,10 @@ class GtkDisplay : public DisplayBackend {
     if (it == windows_.end()) return;
     std::unique_ptr<ScreenWindow> screen = std::move(it->second);
     windows_.erase(it);
-    screen->views.clear();  // destroyed with the window
+    // A top-level window that became a child keeps its native views, now in its new root's
+    // window; the others are destroyed with the window.
+    RehomeViews(*screen);
+    screen->views.clear();
     g_signal_handlers_disconnect_by_data(screen->window, screen.get());
     g_signal_handlers_disconnect_by_data(screen->area, screen.get());
     g_signal_handlers_disconnect_by_data(screen->im, screen.get());
@@ -230,6 +236,28 @@ class GtkDisplay : public DisplayBackend {
         gtk_widget_hide(view);
       }
       ++it;
+    }
+  }
+
+  // Moves the views of windows that now lie in another top-level window into that one's.
+  void RehomeViews(ScreenWindow& from) {
+    for (auto it = from.views.begin(); it != from.views.end();) {
+      HWND child = it->first;
+      ScreenWindow* to = IsWindow(child) ? Find(GetAncestor(child, GA_ROOT)) : nullptr;
+      if (!to || to == &from) {
+        ++it;
+        continue;
+      }
+      GtkWidget* view = it->second;
+      g_object_ref(view);
+      gtk_container_remove(GTK_CONTAINER(from.fixed), view);
+      from.placed.erase(child);
+      it = from.views.erase(it);
+      to->views[child] = view;
+      to->placed.erase(child);
+      gtk_fixed_put(GTK_FIXED(to->fixed), view, 0, 0);
+      g_object_unref(view);
+      PlaceViews(*to);
     }
   }
 
@@ -384,6 +412,9 @@ class GtkDisplay : public DisplayBackend {
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     if (!IsWindowEnabled(screen->hwnd)) return TRUE;
+    // A native view that took the keyboard (a web page clicked into) gets its keys itself.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(screen->window));
+    if (focus && focus != screen->area) return FALSE;
     HWND target = FocusIn(screen);
     UINT vk = VirtualKey(event->keyval);
     bool down = event->type == GDK_KEY_PRESS;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "PathMap.h"
 #include "Render.h"
 #include "ReportWindows.hpp"
+#include "winlayer/Dialogs.h"
 #include "winlayer/Hooks.h"
 #include "winlayer/Painting.h"
 
@@ -31,7 +34,17 @@ struct ModalState {
   int page = 0;
   int pageCount = 0;
   TReport* report = nullptr;
+  std::string summary;  // what an options dialog is about to do, one line each
 };
+
+// The controls of the windows: a strip of buttons above the page of the preview and the
+// designer, and the summary with its two buttons in the options dialogs.
+constexpr int kStripHeight = 32;
+constexpr WORD kPreviousPageCommand = 3002;
+constexpr WORD kNextPageCommand = 3003;
+constexpr WORD kSaveCommand = 3004;
+constexpr int kPageLabelId = 3010;
+constexpr int kSummaryId = 3011;
 
 // The designer's picture of a page template: its bands one below the other, each named at its
 // right, with their objects as written (expressions unresolved).
@@ -69,19 +82,22 @@ TPreparedPage DesignView(const TReportPageTemplate& page) {
   return view;
 }
 
-// The page as large as the client area allows, on a grey desk.
+// The page as large as the client area below the button strip allows, on a grey desk.
 void PaintPageView(HWND window, const TPreparedPage* page) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   RECT client;
   GetClientRect(window, &client);
+  RECT strip{0, 0, client.right, kStripHeight};
+  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+  client.top = kStripHeight;
   FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
   const double gap = 12;
   if (page && page->width > 0 && page->height > 0) {
-    double scale = std::min((client.right - 2 * gap) / page->width, (client.bottom - 2 * gap) / page->height);
+    double scale = std::min((client.right - 2 * gap) / page->width, (client.bottom - client.top - 2 * gap) / page->height);
     cairo_t* cr = scale > 0 ? winlayer::BeginDcCairo(dc) : nullptr;
     if (cr) {
-      cairo_translate(cr, std::floor((client.right - page->width * scale) / 2), gap);
+      cairo_translate(cr, std::floor((client.right - page->width * scale) / 2), client.top + gap);
       cairo_scale(cr, scale, scale);
       cairo_rectangle(cr, 0, 0, page->width, page->height);
       cairo_set_source_rgb(cr, 1, 1, 1);
@@ -104,44 +120,119 @@ void PaintView(HWND window, const ModalState& state) {
 
 ModalState* StateOf(HWND window) { return reinterpret_cast<ModalState*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
+HWND AddControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y, int width, int height,
+                int id) {
+  HWND control = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  return control;
+}
+
+void ShowPageNumber(HWND window, const ModalState& state) {
+  HWND label = GetDlgItem(window, kPageLabelId);
+  if (!label) return;
+  std::string text = state.pageCount > 0 ? "第 " + std::to_string(state.page + 1) + " / " +
+                                               std::to_string(state.pageCount) + " 页"
+                                         : "没有页";
+  SetWindowTextA(label, text.c_str());
+}
+
+void CreateControls(HWND window, const ModalState& state) {
+  RECT client;
+  GetClientRect(window, &client);
+  if (state.view == ModalState::Dialog) {
+    AddControl(window, "Static", state.summary.c_str(), SS_LEFT | SS_NOPREFIX, 16, 16, client.right - 32,
+               client.bottom - 70, kSummaryId);
+    AddControl(window, "Button", "确定", BS_DEFPUSHBUTTON | WS_TABSTOP, client.right - 176, client.bottom - 40, 75, 24,
+               IDOK);
+    AddControl(window, "Button", "取消", BS_PUSHBUTTON | WS_TABSTOP, client.right - 91, client.bottom - 40, 75, 24,
+               IDCANCEL);
+    return;
+  }
+  struct Strip {
+    const char* text;
+    WORD id;
+  };
+  std::vector<Strip> buttons;
+  if (state.view == ModalState::Preview) buttons.push_back({"打印", kReportPrintCommand});
+  else buttons.push_back({"保存", kSaveCommand});
+  buttons.push_back({"上一页", kPreviousPageCommand});
+  buttons.push_back({"下一页", kNextPageCommand});
+  buttons.push_back({"关闭", IDCANCEL});
+  int x = 6;
+  for (const Strip& b : buttons) {
+    AddControl(window, "Button", b.text, BS_PUSHBUTTON, x, 4, 70, 24, b.id);
+    x += 76;
+  }
+  AddControl(window, "Static", "", SS_LEFT | SS_CENTERIMAGE, x + 10, 4, 140, 24, kPageLabelId);
+  ShowPageNumber(window, state);
+}
+
+void TurnPage(HWND window, ModalState& state, int page) {
+  if (state.pageCount <= 0) return;
+  page = std::max(0, std::min(page, state.pageCount - 1));
+  if (page == state.page) return;
+  state.page = page;
+  ShowPageNumber(window, state);
+  RECT area;
+  GetClientRect(window, &area);
+  area.top = kStripHeight;
+  InvalidateRect(window, &area, TRUE);
+}
+
 LRESULT CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    if (auto* state = reinterpret_cast<ModalState*>(create->lpCreateParams)) CreateControls(window, *state);
     return 0;
   }
   ModalState* state = StateOf(window);
   if (!state) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kReportPrintCommand && state->report) {
+    case WM_COMMAND: {
+      WORD command = LOWORD(wParam);
+      if (command == kReportPrintCommand && state->report) {
         try {
           state->report->Print();
         } catch (const Exception& error) {
           MessageBoxA(window, error.what(), "打印", MB_OK | MB_ICONERROR);
         }
-        return 0;
-      }
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        state->result = LOWORD(wParam);
+      } else if (command == kPreviousPageCommand) {
+        TurnPage(window, *state, state->page - 1);
+      } else if (command == kNextPageCommand) {
+        TurnPage(window, *state, state->page + 1);
+      } else if (command == kSaveCommand) {
+        if (!SendMessageA(window, WM_REPORT_SAVE, 0, 0)) MessageBoxA(window, "保存失败", "报表设计", MB_OK | MB_ICONWARNING);
+      } else if (command == IDOK || command == IDCANCEL) {
+        state->result = command;
         state->ended = true;
       }
+      // A button pressed with the mouse hands the keys back to the window (the page keys).
+      if (lParam && !state->ended && IsWindow(window)) SetFocus(window);
       return 0;
+    }
     case WM_CLOSE:
       state->ended = true;
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) state->ended = true;
-      if (wParam == VK_NEXT && state->page + 1 < state->pageCount) ++state->page;
-      if (wParam == VK_PRIOR && state->page > 0) --state->page;
-      if (wParam == VK_HOME) state->page = 0;
-      if (wParam == VK_END && state->pageCount > 0) state->page = state->pageCount - 1;
-      InvalidateRect(window, nullptr, TRUE);
+      if (wParam == VK_RETURN && state->view == ModalState::Dialog) {
+        state->result = IDOK;
+        state->ended = true;
+      }
+      if (wParam == VK_NEXT) TurnPage(window, *state, state->page + 1);
+      if (wParam == VK_PRIOR) TurnPage(window, *state, state->page - 1);
+      if (wParam == VK_HOME) TurnPage(window, *state, 0);
+      if (wParam == VK_END) TurnPage(window, *state, state->pageCount - 1);
       return 0;
     case WM_PAINT:
       if (state->view == ModalState::Dialog) return DefWindowProcA(window, message, wParam, lParam);
       PaintView(window, *state);
       return 0;
+    case WM_ERASEBKGND:
+      if (state->view == ModalState::Dialog) return DefWindowProcA(window, message, wParam, lParam);
+      return 1;  // the page view paints all of itself
     case WM_REPORT_GETPAGE: return state->page;
     case WM_REPORT_GETPAGECOUNT: return state->pageCount;
     case WM_REPORT_SAVE:
@@ -163,25 +254,52 @@ void RegisterClasses() {
     WNDCLASSA wc{};
     wc.lpfnWndProc = ModalProc;
     wc.lpszClassName = name;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     RegisterClassA(&wc);
   }
   registered = true;
 }
 
-// Runs a modal window; returns IDOK or IDCANCEL.
+// Keys typed on a button of the window work as they would on the window itself: Enter presses a
+// button, and the page and closing keys go to the window.
+bool FilterKeys(HWND window, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.hwnd == window || !IsChild(window, msg.hwnd)) return false;
+  if (msg.wParam == VK_RETURN || msg.wParam == VK_SPACE) {
+    SendMessageA(msg.hwnd, BM_CLICK, 0, 0);
+    return true;
+  }
+  if (msg.wParam == VK_ESCAPE || msg.wParam == VK_NEXT || msg.wParam == VK_PRIOR || msg.wParam == VK_HOME ||
+      msg.wParam == VK_END) {
+    SendMessageA(window, WM_KEYDOWN, msg.wParam, msg.lParam);
+    return true;
+  }
+  return false;
+}
+
+// Runs a modal window, centred on its owner (or the screen); returns IDOK or IDCANCEL.
 int RunModal(const char* className, const std::string& title, ModalState& state, int width, int height,
              int unattendedAnswer) {
   if (!winlayer::HasModalHook() && !winlayer::HasDisplay()) return unattendedAnswer;
   RegisterClasses();
   HWND owner = GetActiveWindow();
-  HWND window = CreateWindowExA(0, className, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr, nullptr, &state);
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (owner && IsWindowVisible(owner)) GetWindowRect(owner, &area);
+  int x = std::max<int>(0, (area.left + area.right - width) / 2);
+  int y = std::max<int>(0, (area.top + area.bottom - height) / 2);
+  HWND window = CreateWindowExA(0, className, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y,
+                                width, height, owner, nullptr, nullptr, &state);
   if (!window) return IDCANCEL;
   if (owner) EnableWindow(owner, FALSE);
-  winlayer::RunModalLoop(window, [&] { return state.ended || !IsWindow(window); });
+  ShowWindow(window, SW_SHOW);
+  SetActiveWindow(window);
+  SetFocus(state.view == ModalState::Dialog ? GetDlgItem(window, IDOK) : window);
+  winlayer::RunFilteredModalLoop(
+      window, [&] { return state.ended || !IsWindow(window); },
+      [&](MSG& msg) { return IsWindow(window) && FilterKeys(window, msg); });
   if (owner) EnableWindow(owner, TRUE);
   SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   DestroyWindow(window);
+  if (owner && IsWindow(owner)) SetActiveWindow(owner);
   return state.result;
 }
 
@@ -312,6 +430,10 @@ bool TReport::Print() {
   if (PrintOptions.ShowDialog) {
     ModalState state;
     state.report = this;
+    state.summary = "打印机：" + (PrintOptions.Printer.empty() ? std::string("默认打印机") : PrintOptions.Printer) +
+                    "\n页码：" + (PrintOptions.PageNumbers.empty() ? std::string("全部") : PrintOptions.PageNumbers) +
+                    "（共 " + std::to_string(prepared_.size()) + " 页）\n份数：" +
+                    std::to_string(std::max(1L, PrintOptions.Copies)) + (PrintOptions.Collate ? "，逐份打印" : "");
     if (RunModal(kReportDialogClass, "打印", state, 360, 240, IDOK) != IDOK) return false;
   }
   std::set<int> selected = ParsePageNumbers(PrintOptions.PageNumbers, static_cast<int>(prepared_.size()));
@@ -363,6 +485,8 @@ bool TReport::Export(TReportExportFilter* filter) {
   if (filter->ShowDialog) {
     ModalState state;
     state.report = this;
+    state.summary = "格式：" + filter->FormatName() + "\n文件：" + filter->FileName + "\n页数：" +
+                    std::to_string(prepared_.size());
     if (RunModal(kReportDialogClass, "导出 " + filter->FormatName(), state, 360, 240, IDOK) != IDOK) return false;
   }
   filter->Write(prepared_);

@@ -401,16 +401,91 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
   }
 }
 
+namespace winlayer {
+namespace {
+
+// WS_CHILD taken off (or put on) a window moves it between its parent's children and the
+// top-level windows: a child that becomes a popup is a top-level window owned by its former
+// parent, at the same place on the screen, with a surface and a place on the display of its own;
+// a top-level window that becomes a child goes into its owner's client area. Called with the
+// table's lock held, after the style changed; the display is told afterwards (TellRerooted).
+bool Reroot(const std::shared_ptr<WindowObject>& object, bool wasChild) {
+  bool isChild = IsChildStyle(object->style);
+  if (isChild == wasChild) return false;
+  HWND window = object->handle;
+  RECT onScreen{};
+  GetWindowRect(window, &onScreen);
+  if (wasChild) {
+    auto p = FindWindowObject(object->parent);
+    if (!p) return false;
+    Erase(p->children, window);
+    object->owner = object->parent;
+    object->parent = nullptr;
+    object->rect = onScreen;
+    TopLevelOrder().push_back(window);
+    return true;
+  }
+  auto p = FindWindowObject(object->owner);
+  if (!p) {
+    // A child needs a parent: without an owner the window stays where it is.
+    object->style &= ~WS_CHILD;
+    return false;
+  }
+  Erase(TopLevelOrder(), window);
+  object->parent = object->owner;
+  object->owner = nullptr;
+  POINT origin = ClientOrigin(p);
+  object->rect = onScreen;
+  OffsetRect(&object->rect, -origin.x, -origin.y);
+  p->children.push_back(window);
+  return true;
+}
+
+void TellRerooted(HWND window, HWND formerParent, RECT formerPlace) {
+  auto object = FindWindowObject(window);
+  if (!object) return;
+  bool visible = (object->style & WS_VISIBLE) != 0;
+  DisplayBackend* display = CurrentDisplay();
+  bool onDisplay = display && display->IsDisplayThread();
+  if (!IsChildStyle(object->style)) {
+    // What the window covered in its former parent shows again; the window paints on its own.
+    if (visible && formerParent) InvalidateRect(formerParent, &formerPlace, TRUE);
+    if (onDisplay) {
+      display->WindowCreated(window);
+      if (visible) display->WindowShown(window, true);
+    }
+  } else {
+    if (onDisplay) display->WindowDestroyed(window);
+    SetWindowSlot(window, WindowSlot::Paint, nullptr);
+  }
+  InvalidateTree(window);
+}
+
+}  // namespace
+}  // namespace winlayer
+
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   auto object = FindWindowObject(window);
   if (!object) return 0;
+  if (index == GWL_STYLE) {
+    LONG_PTR old;
+    bool rerooted;
+    HWND formerParent;
+    RECT formerPlace;
+    {
+      std::lock_guard<std::recursive_mutex> lock(winlayer::TableMutex());
+      formerParent = object->parent;
+      formerPlace = object->rect;
+      old = static_cast<LONG_PTR>(object->style);
+      object->style = static_cast<DWORD>(value);
+      rerooted = winlayer::Reroot(object, winlayer::IsChildStyle(static_cast<DWORD>(old)));
+    }
+    if (rerooted) winlayer::TellRerooted(window, formerParent, formerPlace);
+    return old;
+  }
   std::lock_guard<std::recursive_mutex> lock(winlayer::TableMutex());
   LONG_PTR old = 0;
   switch (index) {
-    case GWL_STYLE:
-      old = static_cast<LONG_PTR>(object->style);
-      object->style = static_cast<DWORD>(value);
-      break;
     case GWL_EXSTYLE:
       old = static_cast<LONG_PTR>(object->exStyle);
       object->exStyle = static_cast<DWORD>(value);

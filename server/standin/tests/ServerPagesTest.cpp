@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class ServerPagesTest : public ::testing::Test {
     root_ = mkdtemp(pattern);
     std::filesystem::copy_file(STANDIN_DEMO_DATA, root_ + "/" + kDemoDataFileName);
     log_ = standin::AddServerPages(server_);
+    server_.SetRequestLog([this](const std::string& line) {
+      std::lock_guard<std::mutex> guard(linesLock_);
+      lines_.push_back(line);
+    });
     ASSERT_TRUE(server_.Start(root_, 0)) << server_.Error();
   }
   void TearDown() override {
@@ -49,7 +54,13 @@ class ServerPagesTest : public ::testing::Test {
     if (!session.empty()) headers.emplace("Cookie", std::string(kSessionCookiePrefix) + session);
     return client.Get(std::string(kServerBasePath) + subPath, headers);
   }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> guard(linesLock_);
+    return lines_;
+  }
   std::string root_;
+  std::mutex linesLock_;
+  std::vector<std::string> lines_;
   standin::StandInServer server_;
   std::shared_ptr<standin::KeepAliveLog> log_;
 };
@@ -113,6 +124,36 @@ TEST_F(ServerPagesTest, OperatorsAreOfferedAndServedOnlyTheirOwnFunctions) {
   // The layouts page links the price levels only for an operator who has them.
   std::string lihua = Login("lihua", "lh-2024-demo");
   EXPECT_NE(std::string::npos, Get(std::string("/") + kVenueLayoutsPage, lihua)->body.find("pricelevels.do"));
+}
+
+// The order search posts its form (in the server's code page) to the page itself, which says
+// what was searched for, escaped; the request log has one line per request, in UTF-8, with the
+// login's password masked.
+TEST_F(ServerPagesTest, TheOrderSearchPostsToItsPageAndTheLogSaysWhatCame) {
+  std::string session = Login("zhangmin", "zm-2024-demo");
+  ASSERT_FALSE(session.empty());
+  httplib::Client client("127.0.0.1", server_.Port());
+  httplib::Headers headers{{"Cookie", std::string(kSessionCookiePrefix) + session}};
+  // buyer = "张<b>" and phone = "1 2" in GBK.
+  auto reply = client.Post(std::string(kServerBasePath) + "/" + kOrderQueryPage, headers,
+                           "buyer=%D5%C5%3Cb%3E&phone=1+2", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(200, reply->status);
+  std::string html = standin::DecodeText(reply->body, server_.GetCodePage());
+  EXPECT_NE(std::string::npos, html.find("购票人「张&lt;b&gt;」 手机号「1 2」")) << html;
+  auto plain = Get(std::string("/") + kOrderQueryPage, session);
+  EXPECT_EQ(std::string::npos, standin::DecodeText(plain->body, server_.GetCodePage()).find("查询条件"));
+  EXPECT_NE(std::string::npos, plain->body.find("id=\"orderSearch\" method=\"post\""));
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(0u, lines[0].find(std::string("POST ") + kServerBasePath + " 200 "));
+  EXPECT_NE(std::string::npos, lines[0].find(" password=*** "));
+  EXPECT_EQ(std::string::npos, lines[0].find("zm-2024-demo"));
+  EXPECT_EQ(std::string("POST ") + kServerBasePath + "/" + kOrderQueryPage + " 200 buyer=张<b> phone=1 2", lines[1]);
+  EXPECT_EQ(std::string("GET ") + kServerBasePath + "/" + kOrderQueryPage + " 200", lines[2]);
+  // A value cannot start a line of its own.
+  client.Post(std::string(kServerBasePath) + "/" + kOrderQueryPage, headers, "buyer=a%0Aforged", "application/x-www-form-urlencoded");
+  EXPECT_NE(std::string::npos, Lines().back().find("buyer=a\\x0Aforged"));
 }
 
 TEST_F(ServerPagesTest, KeepAliveRecordsTheSessionsOperator) {

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include <winlayer/Hooks.h>
 #include <winlayer/Painting.h>
+#include <winlayer/WindowTable.h>
 
 #include "MemoryCanvas.h"
 
@@ -378,6 +380,68 @@ TEST_F(WindowPaintTest, DefaultControlColoursAndScreenDc) {
   EXPECT_TRUE(GetTextExtentPoint32A(screen, "abc", 3, &size));
   EXPECT_GT(size.cx, 0);
   EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
+// A child changed into a captioned popup (as a page window becomes a free page) is a top-level
+// window owned by its former parent: it keeps its place on the screen, paints into a surface of
+// its own, uncovers its parent, follows the screen when moved, and goes with its owner. Made a
+// child again, it goes back into the owner's client area.
+TEST_F(WindowPaintTest, AChildMadeAPopupBecomesATopLevelWindowOwnedByItsParent) {
+  winlayer::PaintWindowNow(frame_);
+  RECT before{};
+  GetWindowRect(child_, &before);
+  LONG_PTR style = GetWindowLongPtrA(child_, GWL_STYLE);
+  SetWindowLongPtrA(child_, GWL_STYLE, (style & ~WS_CHILD) | WS_POPUP | WS_CAPTION);
+  SetWindowPos(child_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  EXPECT_EQ(GetParent(child_), frame_);
+  EXPECT_EQ(GetWindow(child_, GW_OWNER), frame_);
+  EXPECT_EQ(GetAncestor(child_, GA_ROOT), child_);
+  EXPECT_EQ(GetAncestor(child_, GA_PARENT), nullptr);
+  EXPECT_EQ(GetWindow(frame_, GW_CHILD), nullptr);
+  EXPECT_FALSE(IsChild(frame_, child_));
+  auto tops = winlayer::TopLevelWindows();
+  EXPECT_NE(std::find(tops.begin(), tops.end(), child_), tops.end());
+  RECT after{};
+  GetWindowRect(child_, &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+  EXPECT_EQ(before.left, 120);
+
+  // The frame paints again where the child was; the popup paints into its own picture.
+  winlayer::PumpPending();
+  Capture();
+  EXPECT_EQ(Pixel(110, 95), kFrameColor);
+  char pattern[] = "/tmp/gdi-popup-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  std::string popupPng = folder + "/popup.png";
+  ASSERT_TRUE(winlayer::WindowToPng(child_, popupPng));
+  EXPECT_EQ(PngPixel(popupPng, 90, 35), kChildColor);
+  // Moved, it is placed on the screen, not in the frame, and draws nothing into the frame.
+  MoveWindow(child_, 0, 0, 100, 40, TRUE);
+  GetWindowRect(child_, &after);
+  EXPECT_EQ(after.left, 0);
+  EXPECT_EQ(after.top, 0);
+  winlayer::PumpPending();
+  Capture();
+  EXPECT_EQ(Pixel(110, 95), kFrameColor);
+  std::filesystem::remove_all(folder);
+
+  // A child again: inside the frame's client area at the same place on the screen.
+  MoveWindow(child_, 130, 170, 100, 40, TRUE);
+  SetWindowLongPtrA(child_, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+  EXPECT_EQ(GetParent(child_), frame_);
+  EXPECT_EQ(GetAncestor(child_, GA_ROOT), frame_);
+  EXPECT_EQ(GetWindow(frame_, GW_CHILD), child_);
+  GetWindowRect(child_, &after);
+  EXPECT_EQ(after.left, 130);
+  winlayer::PaintWindowNow(frame_);
+  Capture();
+  EXPECT_EQ(Pixel(40, 80), kChildColor);
+
+  // As a popup again, it goes with its owner.
+  SetWindowLongPtrA(child_, GWL_STYLE, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  DestroyWindow(frame_);
+  EXPECT_FALSE(IsWindow(child_));
+  frame_ = nullptr;
 }
 
 TEST_F(WindowPaintTest, WindowToPngWritesWhatTheOperatorSees) {
