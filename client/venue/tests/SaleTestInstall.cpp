@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuyerService.h"
 #include "HttpTask.h"
 #include "MapService.h"
 #include "QuintaraApp.h"
@@ -88,6 +89,7 @@ void SaleTestInstall::StartServer() {
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
   standin::AddMapService(*server_);
+  standin::AddBuyerService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());
