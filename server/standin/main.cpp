@@ -11,10 +11,12 @@
 #include <cstring>
 #include <string>
 
+#include "CheckoutService.h"
 #include "BuyerService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "AssignService.h"
 #include "MapService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
@@ -81,9 +83,11 @@ int main(int argc, char** argv) {
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
   standin::AddSaleService(server);
+  standin::AddCheckoutService(server);
   standin::AddLayoutService(server);
   standin::AddBuyerService(server);
   standin::AddMapService(server);
+  standin::AddAssignService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

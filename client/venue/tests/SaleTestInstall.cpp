@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AssignService.h"
 #include "BuyerService.h"
+#include "CheckoutService.h"
 #include "HttpTask.h"
 #include "MapService.h"
 #include "QuintaraApp.h"
@@ -89,7 +91,9 @@ void SaleTestInstall::StartServer() {
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
   standin::AddMapService(*server_);
+  standin::AddCheckoutService(*server_);
   standin::AddBuyerService(*server_);
+  standin::AddAssignService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());

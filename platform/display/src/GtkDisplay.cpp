@@ -2,8 +2,6 @@
 // area that shows the window's surface; GTK's input events become the layer's messages, posted
 // to the window under the pointer (or the capture) and to the focus window.
 #include <cstdlib>
-#include <algorithm>
-#include <deque>
 #include <map>
 #include <thread>
 
@@ -28,9 +26,11 @@ struct ScreenWindow {
   std::map<HWND, RECT> placed;  // where each view was put last
   GtkIMContext* im = nullptr;
   bool syncing = false;  // true while the layer itself moves or resizes the GTK window
-  // The sizes the layer asked the GTK window for that the window system has not confirmed yet:
-  // their configure events come later and must not take the window back to an older size.
-  std::deque<std::pair<int, int>> requested;
+  // The size the layer last asked the GTK window for, until a configure event reports it: the
+  // events of earlier sizes that come in meanwhile are no resize of the window's own.
+  bool sizePending = false;
+  int requestedWidth = 0;
+  int requestedHeight = 0;
 };
 
 class GtkDisplay : public DisplayBackend {
@@ -139,11 +139,17 @@ class GtkDisplay : public DisplayBackend {
     if (!screen || !object) return;
     RECT r = object->rect;
     screen->syncing = true;
-    std::pair<int, int> size{std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top)};
-    if (screen->requested.empty() || screen->requested.back() != size) screen->requested.push_back(size);
-    if (screen->requested.size() > 16) screen->requested.pop_front();
-    gtk_widget_set_size_request(screen->area, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
-    gtk_window_resize(GTK_WINDOW(screen->window), std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+    int width = std::max<LONG>(1, r.right - r.left);
+    int height = std::max<LONG>(1, r.bottom - r.top);
+    int shownWidth = 0, shownHeight = 0;
+    gtk_window_get_size(GTK_WINDOW(screen->window), &shownWidth, &shownHeight);
+    if (width != shownWidth || height != shownHeight) {
+      screen->sizePending = true;
+      screen->requestedWidth = width;
+      screen->requestedHeight = height;
+    }
+    gtk_widget_set_size_request(screen->area, width, height);
+    gtk_window_resize(GTK_WINDOW(screen->window), width, height);
     gtk_window_move(GTK_WINDOW(screen->window), r.left, r.top);
     screen->syncing = false;
     PlaceViews(*screen);
@@ -452,14 +458,10 @@ class GtkDisplay : public DisplayBackend {
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     if (screen->syncing || !IsWindow(screen->hwnd)) return FALSE;
-    // The answer to one of the layer's own requests (the window system may repeat it): the
-    // ones before it are answered too.
-    auto own = std::find(screen->requested.begin(), screen->requested.end(), std::make_pair(event->width, event->height));
-    if (own != screen->requested.end()) {
-      screen->requested.erase(screen->requested.begin(), own);
+    if (screen->sizePending) {
+      if (event->width == screen->requestedWidth && event->height == screen->requestedHeight) screen->sizePending = false;
       return FALSE;
     }
-    screen->requested.clear();
     RECT r;
     GetWindowRect(screen->hwnd, &r);
     if (r.right - r.left != event->width || r.bottom - r.top != event->height) {
