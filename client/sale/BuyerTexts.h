@@ -8,6 +8,9 @@ inline constexpr const char* kSearchColumnTitles[12] = {"标记", "姓名",     
                                                         "性别", "登记日期", "证件号码", "联系地址", "邮箱", "备注"};
 
 // Buyer form.
+inline constexpr char kBuyerCitizenCaption[] = "中国公民";
+inline constexpr char kBuyerSearchCaption[] = "查找购票人";
+inline constexpr char kBuyerFormHint[] = "带 * 号的项目必须填写；预订须留手机和联系地址。";
 inline constexpr char kBuyerNameMissing[] = "请输入购票人姓名。";
 inline constexpr char kBuyerText13Missing[] = "请输入联系地址。";
 inline constexpr char kBuyerPhoneMissing[] = "请输入手机号码。";
