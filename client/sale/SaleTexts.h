@@ -51,6 +51,13 @@ inline constexpr char kMsgMapNotLoaded[] = "座位图没有取到，请刷新后
 inline constexpr char kMsgTooManyTickets[] = "一次最多售出 1000 张票。";
 inline constexpr char kMsgNoPriceList[] = "没有票价信息，不能售票并打印。";
 inline constexpr char kMsgNothingSelected[] = "请先选择座位。";
+// The quantity panel of an area sold by quantity.
+inline constexpr char kQtyDigitsOnly[] = "数量只能由数字 0 到 9 组成。";
+inline constexpr char kMsgNoTickets[] = "请输入要出售的票数。";
+inline constexpr char kQtyNoItemsText[] = "该区域没有可以按数量出售的票价。";
+inline constexpr char kQtyHeader3[] = "楼层";
+inline constexpr char kQtyHeader4[] = "余票";
+inline constexpr char kQtyEditLabel[] = "数量：";
 // The summary left of the map.
 inline constexpr char kKeySectionTitle[] = "图例";
 inline constexpr char kSecondListTitle[] = "票种";

@@ -51,12 +51,13 @@ class CSessionSeatMapDlg : public CSeatMapModule {
   afx_msg void OnExportButton() { RequestExportList(); }
   DECLARE_MESSAGE_MAP()
 
- private:
-  // The category request: piece as sent, the code and key it applies (empty: cleared).
-  void SendCategory(const std::string& piece, const std::string& code, const std::string& key);
-
-  // What the category request out sent.
+ public:
+  // What the category request out sent: the code and key its reply applies (empty: cleared)
+  // and the cells of its seats.
   std::string m_sentCode;
   std::string m_sentKey;
   std::vector<std::pair<int, int>> m_sentCells;
+
+ private:
+  void SendCategory(const std::string& piece, const std::string& code, const std::string& key);
 };

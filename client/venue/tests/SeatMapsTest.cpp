@@ -251,6 +251,17 @@ TEST_F(SessionSeatMapTest, TheExportWritesTheSeatListAndASecondOneReplacesItWhol
   ASSERT_EQ(2u + map_->m_reply.exportList.size(), rows.size());
   EXPECT_LT(rows.size(), 1000u);
   for (size_t i = 2; i < rows.size(); ++i) ASSERT_EQ(0u, rows[i].find("楼座")) << rows[i];
+
+  // A current folder whose name holds ';' and '}' gets its own workbook, and only that one.
+  std::string folder = CurrentFolder() + "/a;DBQ=x}b";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(0, chdir(folder.c_str()));
+  messages_.clear();
+  Click(IDC_MAP_EXPORT);
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(0, chdir(CurrentFolder().c_str()));
+  EXPECT_EQ(rows, WorkbookRows(folder + "/SeatList.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(CurrentFolder() + "/a"));
 }
 
 TEST_F(SessionSeatMapTest, BadInputGetsAMessageAndLosesNothing) {
