@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CheckoutService.h"
 #include "BuyerService.h"
 #include "HttpTask.h"
 #include "MapService.h"
@@ -89,6 +90,7 @@ void SaleTestInstall::StartServer() {
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
   standin::AddMapService(*server_);
+  standin::AddCheckoutService(*server_);
   standin::AddBuyerService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
