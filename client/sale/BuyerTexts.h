@@ -29,6 +29,7 @@ inline constexpr char kBuyerListTitleProgress[] = "实名购票";
 inline constexpr char kProgressText1[] = "（共 ";
 inline constexpr char kProgressText2[] = " 张票，已登记 ";
 inline constexpr char kProgressText3[] = " 人）";
-inline constexpr char kTitleBuyerListPanel[] = "已登记的购票人";
+// Panel titles hold four characters at most (the state button follows).
+inline constexpr char kTitleBuyerListPanel[] = "登记名单";
 inline constexpr char kBuyerColumnNumber[] = "序号";
 inline constexpr const char* kBuyerColumnTitles[4] = {"姓名", "国籍", "证件类型", "证件号码"};
