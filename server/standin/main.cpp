@@ -16,6 +16,8 @@
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "PrintService.h"
+#include "AssignService.h"
 #include "MapService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
@@ -84,8 +86,10 @@ int main(int argc, char** argv) {
   standin::AddSaleService(server);
   standin::AddCheckoutService(server);
   standin::AddLayoutService(server);
+  standin::AddPrintService(server);
   standin::AddBuyerService(server);
   standin::AddMapService(server);
+  standin::AddAssignService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CheckoutService.h"
+#include "AssignService.h"
 #include "BuyerService.h"
+#include "CheckoutService.h"
 #include "HttpTask.h"
 #include "MapService.h"
 #include "QuintaraApp.h"
+#include "PrintService.h"
 #include "SaleService.h"
 #include "ServerProtocol.h"
 #include "StandInTexts.h"
@@ -89,9 +91,11 @@ void SaleTestInstall::StartServer() {
   server_ = std::make_unique<standin::StandInServer>();
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
+  standin::AddPrintService(*server_);
   standin::AddMapService(*server_);
   standin::AddCheckoutService(*server_);
   standin::AddBuyerService(*server_);
+  standin::AddAssignService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());
