@@ -32,7 +32,6 @@ inline constexpr char kKeyQuantities[] = "&qty=";
 inline constexpr char kFormMode[] = "mode";
 inline constexpr char kFormPriceKeys[] = "keys";
 inline constexpr char kFormCounts[] = "counts";
-inline constexpr char kFormSeats[] = "seats";
 inline constexpr char kFormTotal[] = "total";
 inline constexpr char kFormItemCount[] = "count";
 inline constexpr char kFormQuantities[] = "qty";
