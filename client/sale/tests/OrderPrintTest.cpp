@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 #include "AreaPickerDlg.h"
 #include "CheckoutDlg.h"
 #include "CheckoutProtocol.h"
+#include "DebugLog.h"
 #include "FoundationTexts.h"
 #include "HttpTask.h"
 #include "PrintProtocol.h"
@@ -35,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kParentTemplate = 9723;
+constexpr int kParentTemplate = 9725;
 const winlayer::DialogTemplate kParent{kParentTemplate, 0, 0, 800, 460, WS_POPUP | WS_VISIBLE, 0, "", "", 0, {}};
 winlayer::ResourceRegistration g_parent(kParent);
 
@@ -260,6 +262,10 @@ class OrderPrintTest : public SaleTestInstall {
 };
 
 TEST_F(OrderPrintTest, ThreeTicketsSoldArePrintedThroughTheGridAndThroughTheDevice) {
+  // Everything the run logs goes to a file of the test's own.
+  const std::string trace = root_ + "/trace.log";
+  LogSetFileName(trace.c_str());
+  LogSetLevel(0);
   OpenStalls();
   std::vector<int> columns = PickThree(30);
   fs::create_directories(SALE_SCREENSHOT_DIR);
@@ -285,7 +291,6 @@ TEST_F(OrderPrintTest, ThreeTicketsSoldArePrintedThroughTheGridAndThroughTheDevi
   EXPECT_FALSE(sale_->progress[5].shown);
   EXPECT_TRUE(fs::exists(std::string(SALE_SCREENSHOT_DIR) + "/sale-printing-progress.png"));
   // Every ticket's page: its session, seat, price, category and its own code, once.
-  std::string tail = One("SELECT key FROM print_code_keys WHERE session = 'SES-1001'");
   ASSERT_EQ(3u, sale_->pages.size());
   std::string digits;
   for (char c : id)
@@ -327,7 +332,12 @@ TEST_F(OrderPrintTest, ThreeTicketsSoldArePrintedThroughTheGridAndThroughTheDevi
       EXPECT_TRUE(Has(page, text)) << text << " on page " << i + 1 << ":\n" << page;
     EXPECT_FALSE(Has(page, "票价")) << page;
   }
-  (void)tail;
+  // The log tells how the printing went, never a ticket's code or text.
+  LogSetFileName("");
+  std::ifstream in(trace);
+  std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Has(logged, "print data")) << logged;
+  for (const char* secret : {"|SES-1001*", "票价", "天鹅湖", "No. T"}) EXPECT_FALSE(Has(logged, secret)) << secret;
 }
 
 TEST_F(OrderPrintTest, WhatIsNotPrintedIsNamedOnTheSaleScreenAndTheSelectionKept) {
