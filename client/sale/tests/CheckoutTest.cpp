@@ -557,7 +557,7 @@ TEST_F(CheckoutTest, QuantitiesTwoNoneAndThreeSellTheBoxesAndTheServersStockDrop
   Press(panel->GetDlgItem(1013));  // sold with printing: the stock itself drops
   EXPECT_TRUE(confirm.Finished());
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgPrintDone}, messages_);
   EXPECT_EQ(2u, rows.size());
   EXPECT_EQ(1u, Requests(kOrderPathQuantity));
   EXPECT_EQ(Rows({{"P10", "0"}, {"P7", "22"}, {"P8", "16"}, {"P9", "5"}}), Query(stockByKey));
