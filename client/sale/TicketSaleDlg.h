@@ -100,10 +100,9 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   BYTE m_extrasChecked = 0;
   CPriceCategoryReply m_priceReply;
   CPriceCategory m_chosenCategory;
+  CBuyerList m_buyers;  // the named buyers of the last checkout
   BYTE m_priceOptionA = 0;
   BYTE m_priceOptionB = 0;
-  // The named buyers of the last checkout, one a ticket or one for all.
-  CBuyerList m_buyers;
   // The order keys of the last successful order reply.
   std::list<std::string> m_orderKeys;
   CShowSession m_session;
