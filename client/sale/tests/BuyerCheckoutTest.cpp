@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -488,6 +489,45 @@ TEST_F(BuyerCheckoutTest, ACancelledListKeepsTheCheckoutOpenAndAnOrderRefusedFor
   EXPECT_EQ(1u, Orders());
   EXPECT_EQ((Rows{{"0"}}), Query("SELECT COUNT(*) FROM order_buyers"));
   EXPECT_EQ((Rows{{"0"}}), Query("SELECT COUNT(*) FROM checkout_orders"));
+}
+
+// The hold time runs out while the operator is in the person search inside the buyer list: the
+// checkout closes both first, then itself, and the seats are released; nothing is ordered.
+TEST_F(BuyerCheckoutTest, TheCountdownClosesTheSearchAndTheBuyerListWithTheCheckout) {
+  winlayer::TestClock clock;
+  winlayer::SetClock(&clock);
+  server_->Clock().Freeze(std::time(nullptr));
+  Sql("UPDATE checkout_settings SET value = '3' WHERE name = 'hold_seconds'");
+  Open("SES-1002");
+  PickSeats(26, 2);
+  int ticks = 0;
+  ModalScript script({
+      ConfirmWhenLoaded(),
+      [&](HWND modal) {
+        CBuyerListDlg* d = BuyerList(modal);
+        if (!d) return false;
+        PressLater(&d->m_form.m_search);
+        return true;
+      },
+      [&](HWND modal) {
+        auto* search = ModalScript::As<CBuyerSearchDlg>(modal);
+        if (!search || search->Searching()) return false;
+        return true;
+      },
+      [&](HWND) {
+        clock.Advance(1000);
+        ++ticks;
+        return false;  // until every window has closed
+      },
+  });
+  Press(sale_->GetDlgItem(1013));
+  winlayer::SetClock(nullptr);
+  EXPECT_FALSE(script.TimedOut()) << script.StepsDone();
+  EXPECT_GE(ticks, 3);
+  EXPECT_LE(ticks, 5);
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return server_->RequestCount(kReleasePathSeats) == 1; }, 15000));
+  EXPECT_EQ(0u, Orders());
+  EXPECT_TRUE(sale_->IsWindowEnabled());
 }
 
 // Outside the checkout: the form's record in and out, and a buyer mode the client does not know
