@@ -43,6 +43,9 @@ class SaleTestInstall : public ::testing::Test {
   std::string root_;
   std::string previousFolder_;
   std::unique_ptr<standin::StandInServer> server_;
+  // Run on a new server before its services are added: a handler given here answers its path
+  // in place of the service's.
+  std::function<void(standin::StandInServer&)> serverSetup_;
   static std::string* home_;
 };
 
@@ -80,3 +83,6 @@ long GridCall(CWnd& grid, DISPID id);
 std::string GridText(CWnd& grid, DISPID id);
 // Writes a window's picture to <build>/screenshots/<name>.
 void Snapshot(HWND window, const std::string& name);
+// What the window's client area shows now, as it is on the surface (nothing is painted), row by
+// row; `area` in client coordinates limits it.
+std::vector<COLORREF> ShownPixels(HWND window, const RECT& area);
