@@ -29,6 +29,9 @@ inline constexpr int kMaxGridCells = 60000;
 inline constexpr char kSeatStateFree[] = "可售";
 inline constexpr char kSeatStateTaken[] = "已售";
 
+// The caption of the modal page that an area sold by quantity shows for its price levels.
+inline constexpr char kPriceLevelPageTitle[] = "票价等级";
+
 // Messages.
 inline constexpr char kMsgEmptyGrid[] = "该区域没有座位图。";
 inline constexpr char kMsgGridTooLarge[] = "座位图的行数或列数超出范围，无法显示。";
