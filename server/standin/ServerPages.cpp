@@ -280,7 +280,7 @@ std::shared_ptr<KeepAliveLog> AddServerPages(StandInServer& server) {
     if (!found) return Page("座位图", "<p>没有这个区域。</p>");
     std::string command = LayoutCommand(found->key, HallLayoutId(*found));
     return Page("座位图", "<p>正在打开" + Escape(found->name) + "的座位图……</p><p>" + Link(command, "没有打开请点这里") +
-                              "</p><script>window.addEventListener('load', function () { location.href = " +
+                              " " + Link("layouts.do", "返回座位图维护") + "</p><script>window.addEventListener('load', function () { location.href = " +
                               "document.querySelector('a').getAttribute('href'); });</script>");
   }));
   // The price levels and seat maps of each session: an area with a map opens the module tabs
@@ -379,7 +379,11 @@ std::shared_ptr<KeepAliveLog> AddServerPages(StandInServer& server) {
     };
     std::string body = "<h1>网页命令测试</h1><ul id=\"odd\">";
     for (const Odd& o : odd) body += "<li>" + Link(o.href, o.what) + "</li>";
-    return HtmlReply(200, Page("网页命令测试", body + "</ul>"));
+    // A frame that tries to send a command of its own as soon as it is there.
+    std::string framed = "<script>location.href = '" + LayoutCommand("A02", "L-A02") + "';</script>";
+    body += "</ul><p>" + Link("../home.do", "返回首页") + "</p><p>框架：</p><iframe id=\"framed\" srcdoc=\"" +
+            Escape(framed) + "\"></iframe>";
+    return HtmlReply(200, Page("网页命令测试", body));
   }));
   server.HandlePage(kKeepAlivePath, [db, log](const Request& request) {
     auto op = SessionOperator(*db, request);

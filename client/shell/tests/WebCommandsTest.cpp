@@ -343,7 +343,7 @@ TEST_F(WebCommands, OddAndRefusedCommandsOpenNothingAndSayWhy) {
   Click(home_, LinkWith(home_, {standin::kCommandTestPage}));
   ASSERT_TRUE(Loaded(home_, "网页命令测试"));
   std::vector<std::string> links = winlayer::browser::PageLinks(home_->m_hWnd);
-  ASSERT_EQ(10u, links.size());
+  ASSERT_EQ(11u, links.size());  // and the way back home
   size_t tabs = view_->m_tabs.PageCount();
   auto reload = [&] {
     home_->Navigate((base_ + "/" + standin::kCommandTestPage).c_str());
