@@ -16,6 +16,19 @@ inline constexpr char kClientProgram[] = "Quintara.exe";
 inline constexpr char kLauncherProgram[] = "Tixaro.exe";
 inline constexpr char kOpenVerb[] = "open";
 
+// A pending update that fails this many starts in a row is discarded; the count of failed
+// starts is kept in this ini file of the program folder.
+inline constexpr int kUpdateFailureLimit = 3;
+inline constexpr char kUpdateStateFile[] = "ieClient\\Porticon.ini";
+inline constexpr char kUpdateStateSection[] = "Update";
+inline constexpr char kFailedStartsKey[] = "FailedStarts";
+
+// Operator log lines of the launcher: the number of failed starts in a row; the limit; the
+// control's key and file.
+inline constexpr char kLogUpdateFailedFormat[] = "程序更新未能应用 (连续第 %d 次)";
+inline constexpr char kLogUpdateDiscardedFormat[] = "程序更新连续 %d 次未能应用, 已放弃; 下次启动时重新下载";
+inline constexpr char kLogRegistrationFailedFormat[] = "控件 %s 未能注册: %s";
+
 // Settings files and the grid library installed into the system folder.
 inline constexpr char kPrintSettingsSource[] = "ieClient\\qnSetPrint.ini";
 inline constexpr char kPrintSettingsTarget[] = "\\qnSetPrint.ini";

@@ -1,14 +1,20 @@
 #include "UpdateInstaller.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <string>
 
 #include "AppFiles.h"
 #include "CodeSignature.h"
+#include "DailyLog.h"
+#include "DailyLogTexts.h"
 #include "io.h"
 #include "shellapi.h"
 #include "shlwapi.h"
 #include "windows.h"
+#include "winlayer/CodeSigning.h"
 
 namespace {
 
@@ -30,17 +36,42 @@ bool HasManifestSize(const CString& file, const std::string& relative, const std
   return true;
 }
 
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+  size_t length = std::strlen(tail);
+  return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, tail) == 0;
+}
+
 bool CopyOneFile(const CString& target, const CString& source, const std::string& name, const std::string& relative,
                  const std::list<ManifestRecord>& updateList) {
   CString from = source + "\\" + name;
   CString to = target + "\\" + name;
   if (!HasManifestSize(from, relative, updateList)) return false;
-  if (!PassesSignatureCheck(from.GetString())) return false;
-  if (Exists(to) && !DeleteFileA(to)) {
-    // The running launcher cannot replace its own file; the client does that (see CUpdateDlg).
-    return name == kLauncherProgram;
+  // The pending manifest is the client's own record of what it checked; a signature is the
+  // check of the file beside it. Every other file is the publisher's or it is not installed.
+  bool bookkeeping = IsSameLocalPath(relative, kInstalledManifest) || EndsWithNoCase(name, winlayer::kSignatureSuffix);
+  if (!bookkeeping && CheckUpdateFile(from.GetString(), relative) != UpdateFileCheck::kPasses) return false;
+  // Copied over the installed file, whose mode it keeps (a program stays runnable). The running
+  // launcher cannot replace its own file; the client does that (see CUpdateDlg).
+  if (CopyFileA(from, to, FALSE)) return true;
+  return Exists(to) && name == kLauncherProgram;
+}
+
+std::string Format(const char* format, int number) {
+  char line[512];
+  std::snprintf(line, sizeof(line), format, number);
+  return line;
+}
+
+// The failed starts of the pending update so far; 0 clears the count.
+int FailedStarts(const CString& dir) {
+  return static_cast<int>(GetPrivateProfileIntA(kUpdateStateSection, kFailedStartsKey, 0, dir + kUpdateStateFile));
+}
+void SetFailedStarts(const CString& dir, int count) {
+  if (count == 0) {
+    if (Exists(dir + kUpdateStateFile)) DeleteFileA(dir + kUpdateStateFile);
+    return;
   }
-  return CopyFileA(from, to, FALSE) != FALSE;
+  WritePrivateProfileStringA(kUpdateStateSection, kFailedStartsKey, std::to_string(count).c_str(), dir + kUpdateStateFile);
 }
 
 bool CopyTreeBelow(const CString& target, const CString& source, const std::list<ManifestRecord>& updateList,
@@ -127,7 +158,14 @@ void RegisterControls(const CString& dir) {
 
 bool RegisterOnce(const char* section, const char* key, const CString& path, bool force) {
   if (GetProfileIntA(section, key, 0) != 0 && !force) return true;
-  if (!RunRegsvr32(path)) return false;
+  if (!RunRegsvr32(path)) {
+    // Also when regsvr32 itself cannot run: win.ini must not claim the control is registered.
+    char line[1024];
+    std::snprintf(line, sizeof(line), kLogRegistrationFailedFormat, key, path.GetString());
+    WriteDailyLog(kLogCategoryWarning, line);
+    WriteProfileStringA(section, key, nullptr);
+    return false;
+  }
   WriteProfileStringA(section, key, kControlRegistered);
   return true;
 }
@@ -161,6 +199,7 @@ bool RunRegsvr32(const CString& path, DWORD timeLimitMs) {
 
 UpdateOutcome ApplyPendingUpdate(const CString& dir, std::list<ManifestRecord>* updateList) {
   if (!Exists(dir + kPendingManifest)) {
+    SetFailedStarts(dir, 0);
     RegisterControls(dir);
     return UpdateOutcome::kNothingPending;
   }
@@ -169,14 +208,32 @@ UpdateOutcome ApplyPendingUpdate(const CString& dir, std::list<ManifestRecord>* 
   bool hadManifest = Exists(installed);
   // Without a backup of this very run a failure could not be undone (or would restore an
   // older backup), so the update is not started.
-  if (hadManifest && !CopyFileA(installed, backup, FALSE)) return UpdateOutcome::kFailed;
-  CompareManifests(updateList, installed.GetString(), (dir + kPendingManifest).GetString());
-  if (!CopyTree(dir, dir + kPendingFolder, *updateList)) {
-    if (hadManifest) CopyFileA(backup, installed, FALSE);
-    else DeleteFileA(installed);
+  bool applied = !hadManifest || CopyFileA(installed, backup, FALSE);
+  if (applied) {
+    CompareManifests(updateList, installed.GetString(), (dir + kPendingManifest).GetString());
+    applied = CopyTree(dir, dir + kPendingFolder, *updateList);
+    if (!applied) {
+      if (hadManifest) CopyFileA(backup, installed, FALSE);
+      else DeleteFileA(installed);
+    }
+  }
+  if (applied) {
+    SetFailedStarts(dir, 0);
+    DeleteTree(dir + kPendingFolder);
+    RegisterControls(dir);
+    return UpdateOutcome::kApplied;
+  }
+  int failures = FailedStarts(dir) + 1;
+  WriteDailyLog(kLogCategoryWarning, Format(kLogUpdateFailedFormat, failures));
+  if (failures < kUpdateFailureLimit) {
+    SetFailedStarts(dir, failures);
     return UpdateOutcome::kFailed;
   }
+  // No pending update may keep the client from ever starting again: the client is the only
+  // downloader, so only a start can bring a mended update.
+  WriteDailyLog(kLogCategoryWarning, Format(kLogUpdateDiscardedFormat, failures));
   DeleteTree(dir + kPendingFolder);
+  SetFailedStarts(dir, 0);
   RegisterControls(dir);
-  return UpdateOutcome::kApplied;
+  return UpdateOutcome::kDiscarded;
 }

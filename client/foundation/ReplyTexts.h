@@ -56,7 +56,7 @@ inline constexpr char kQuantityAttrAvailable[] = "avail";
 inline constexpr char kSeatAttrPriceArea[] = "pa";
 inline constexpr char kSummaryNodesPath[] = "/summary";
 inline constexpr char kSummaryAttr3[] = "count";
-inline constexpr char kSummaryAttr4[] = "color";
+inline constexpr char kSummaryAttr4[] = "sold";
 inline constexpr char kExportNodesPath[] = "/export";
 inline constexpr const char* kExportAttrNames[6] = {"area", "row", "col", "seat", "cat", "state"};
 

@@ -84,8 +84,10 @@ inline constexpr char kSessionCookiePrefix[] = "JSESSIONID=";
 
 // Self-update: the manifest request below the server base URL, and how a manifest entry's url
 // is joined to that base. The stand-in server serves the files of its update folder below
-// kUpdateDownloadPrefix; a program's signature is its url followed by kUpdateSignatureSuffix.
+// kUpdateDownloadPrefix; a file's signature is its url followed by kUpdateSignatureSuffix.
 inline constexpr char kManifestRequestPath[] = "/update/getFileInfo.do";
+// The manifest's detached signature, served beside it as every file's is.
+inline constexpr char kManifestSignatureRequestPath[] = "/update/getFileInfo.do.sig";
 inline constexpr char kUpdateUrlSeparator[] = "/";
 inline constexpr char kUpdateDownloadPrefix[] = "download/";
 inline constexpr char kUpdateSignatureSuffix[] = ".sig";

@@ -2,6 +2,8 @@
 // the server are in ServerProtocol.h.
 #pragma once
 
+#include "DailyLogTexts.h"
+
 // Debug log.
 // Date, time, milliseconds in front of a line.
 inline constexpr char kLogTimestampFormat[] = "[%s %s.%03u] ";
@@ -64,15 +66,7 @@ inline constexpr char kPanelImageFile1[] = "panel_header.png";
 inline constexpr char kPanelImageFile2[] = "panel_collapsed.png";
 inline constexpr char kPanelImageFile3[] = "panel_expanded.png";
 
-// Operator log: one file a day below the current folder.
-// Current folder, year, month, day.
-inline constexpr char kDailyLogPathFormat[] = "%s\\logs\\%04d-%02d-%02d.log";
-inline constexpr char kDailyLogFolder[] = "\\logs";
-inline constexpr char kDailyLogTimeFormat[] = "%Y-%m-%d %H:%M:%S";
-// Time, category, text.
-inline constexpr char kDailyLogLineFormat[] = "%s [%s] %s\n";
-inline constexpr char kLogCategoryInfo[] = "信息";
-inline constexpr char kLogCategoryWarning[] = "警告";
+// Operator log: the file, the line and the categories are shared with the launcher.
 inline constexpr char kLogNameSeparator[] = "/";
 inline constexpr char kLogLoginSuffix[] = " 登录系统";
 inline constexpr char kLogExitSuffix[] = " 退出系统: 操作员已确认关闭程序";

@@ -8,10 +8,13 @@
 #include "AppFiles.h"
 #include "CodeSignature.h"
 #include "DailyLog.h"
+#include "DebugLog.h"
 #include "FoundationTexts.h"
+#include "HttpTransport.h"
 #include "NoticeDlg.h"
 #include "PathMap.h"
 #include "QuintaraApp.h"
+#include "ServerCodePage.h"
 #include "StartupTexts.h"
 #include "UpdateTexts.h"
 #include "io.h"
@@ -66,6 +69,9 @@ void RemoveTree(const std::string& folder) {
   SHFileOperationA(&operation);
 }
 
+// The Windows path of the server's manifest as downloaded.
+std::string ManifestDownloadPath() { return GetAppDirectory() + kManifestDownloadName; }
+
 void DeleteWithSignature(const std::string& path) {
   DeleteFileA(path.c_str());
   DeleteFileA((path + winlayer::kSignatureSuffix).c_str());
@@ -75,6 +81,23 @@ std::string WindowsFolder() {
   char folder[MAX_PATH] = {};
   GetWindowsDirectoryA(folder, sizeof(folder));
   return folder;
+}
+
+bool IsMarkedForWindowsFolder(const ManifestRecord& entry) { return ContainsWithoutCase(entry.url, kSystemFolderMarker); }
+
+// Why an entry cannot be written where it goes: a file where its path needs a folder. Empty when
+// nothing is in the way.
+std::string ObstacleOf(const ManifestRecord& entry) {
+  std::string base = IsMarkedForWindowsFolder(entry) ? WindowsFolder() + kWindowsFolderSeparator : GetAppDirectory();
+  char text[1024];
+  for (size_t cut = entry.local.find('\\'); cut != std::string::npos; cut = entry.local.find('\\', cut + 1)) {
+    DWORD attributes = GetFileAttributesA((base + entry.local.substr(0, cut)).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      std::snprintf(text, sizeof(text), kDebugFolderOverFile, entry.local.c_str(), entry.local.substr(0, cut).c_str());
+      return text;
+    }
+  }
+  return {};
 }
 
 // The server's manifest with the launcher's entry put back to the installed one, so that a
@@ -105,7 +128,9 @@ CUpdateDlg::~CUpdateDlg() { m_client.Stop(); }
 
 BOOL CUpdateDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_client.Request(theApp.m_serverAddress.m_url + kManifestRequestPath, "", "", m_hWnd, kTagManifest, "");
+  DeleteWithSignature(ManifestDownloadPath());
+  m_client.Request(theApp.m_serverAddress.m_url + kManifestRequestPath, "", "", m_hWnd, kTagManifest,
+                   ManifestDownloadPath());
   return TRUE;
 }
 
@@ -116,10 +141,8 @@ void CUpdateDlg::BuildPendingList(std::list<ManifestRecord>* list, const std::st
   installed.LoadFile(installedPath);
   server.Parse(serverText);
   for (const auto& [local, entry] : server.m_files) {
-    auto it = installed.m_files.find(local);
-    if (it == installed.m_files.end() || std::atoi(it->second.version.c_str()) < std::atoi(entry.version.c_str())) {
-      list->push_back(entry);
-    }
+    const ManifestRecord* old = FindManifestEntry(installed.m_files, local);
+    if (!old || std::atoi(old->version.c_str()) < std::atoi(entry.version.c_str())) list->push_back(entry);
   }
 }
 
@@ -128,6 +151,7 @@ LRESULT CUpdateDlg::OnReply(WPARAM wParam, LPARAM) {
   bool goOn = true;
   if (reply->m_status == kStatusOk) {
     if (reply->m_tag == kTagManifest) OnManifestReply(*reply);
+    else if (reply->m_tag == kTagManifestSignature) OnManifestSignatureReply(*reply);
     else if (reply->m_tag == kTagSignature) goOn = OnSignatureReply(*reply);
     else goOn = OnDownloadReply(*reply);
   }
@@ -136,10 +160,59 @@ LRESULT CUpdateDlg::OnReply(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-void CUpdateDlg::OnManifestReply(const CHttpTask& reply) {
-  m_serverManifest = reply.m_request.m_response;
+void CUpdateDlg::OnManifestReply(const CHttpTask&) {
+  std::string path = ManifestDownloadPath();
+  int size = GetFileSizeOf(CString(path));
+  // A server without a manifest answers with nothing: no update, nothing to say.
+  if (size <= 0) {
+    DeleteWithSignature(path);
+    return;
+  }
+  if (static_cast<unsigned long>(size) > kMaxInflatedBody) {
+    LogPrintLevel7(kDebugManifestOverLimit, size, kMaxInflatedBody);
+    DeleteWithSignature(path);
+    return;
+  }
+  m_client.Request(theApp.m_serverAddress.m_url + kManifestSignatureRequestPath, "", "", m_hWnd,
+                   kTagManifestSignature, path + winlayer::kSignatureSuffix);
+}
+
+void CUpdateDlg::OnManifestSignatureReply(const CHttpTask&) {
+  std::string path = ManifestDownloadPath();
+  // Not one entry is read before the publisher's signature over the bytes as served is checked.
+  bool hasSignature = GetFileSizeOf(CString(path + winlayer::kSignatureSuffix)) > 0;
+  bool signedByPublisher = hasSignature && PassesSignatureCheck(path);
+  std::string text;
+  if (signedByPublisher && !ReadWholeFile(path, &text)) signedByPublisher = false;
+  DeleteWithSignature(path);
+  if (!signedByPublisher) {
+    LogPrintLevel7("%s", hasSignature ? kDebugManifestBadSignature : kDebugManifestUnsigned);
+    return;
+  }
+  // Signed as served, in the server's code page; read as the program's text.
+  m_serverManifest = ServerBytesToText(text, CurrentServerCodePage());
+  TakeManifest();
+}
+
+void CUpdateDlg::TakeManifest() {
   m_pending.clear();
-  BuildPendingList(&m_pending, GetManifestPath(), m_serverManifest);
+  CFileInfo server;
+  server.Parse(m_serverManifest);
+  std::string refusal = server.m_refusal;
+  if (refusal.empty()) {
+    BuildPendingList(&m_pending, GetManifestPath(), m_serverManifest);
+    for (const ManifestRecord& entry : m_pending) {
+      refusal = ObstacleOf(entry);
+      if (!refusal.empty()) break;
+    }
+  }
+  if (!refusal.empty()) {
+    // Refused whole: a manifest that cannot be laid out would fail at every start.
+    LogPrintLevel7(kDebugManifestRefused, refusal.c_str());
+    m_pending.clear();
+    return;
+  }
+  LogPrintLevel7(kDebugManifestTaken, static_cast<int>(m_pending.size()), static_cast<int>(server.m_files.size()));
   if (m_pending.empty()) return;
   // Files left in temp\ by an earlier run were never checked against this manifest.
   RemoveTree(GetAppDirectory() + kPendingFolderName);
@@ -154,7 +227,7 @@ void CUpdateDlg::StartDownload() {
   m_finalPath = GetAppDirectory() + kPendingFolderName + entry.local;
   m_downloadPath = m_finalPath;
   m_expectedSize = std::strtol(entry.filesize.c_str(), nullptr, 10);
-  if (ContainsWithoutCase(entry.url, kSystemFolderMarker)) {
+  if (IsMarkedForWindowsFolder(entry)) {
     // The good copy in the Windows folder stays until the new one has passed its checks.
     m_finalPath = WindowsFolder() + kWindowsFolderSeparator + entry.local;
     m_downloadPath = m_finalPath + kPartialDownloadSuffix;
@@ -171,16 +244,18 @@ void CUpdateDlg::RequestSignature() {
 bool CUpdateDlg::OnDownloadReply(const CHttpTask& reply) {
   int size = GetFileSizeOf(CString(reply.m_request.m_downloadPath));
   if (size != m_expectedSize || size < 0) return RejectDownload(Rejection::kSize, size);
-  if (winlayer::IsExecutableImage(winlayer::MapPath(m_downloadPath))) {
-    RequestSignature();
-    return true;
-  }
-  return AcceptDownload(size);
+  // Every file of an update is signed, whatever it is.
+  RequestSignature();
+  return true;
 }
 
 bool CUpdateDlg::OnSignatureReply(const CHttpTask&) {
   int size = GetFileSizeOf(CString(m_downloadPath));
-  if (!PassesSignatureCheck(m_downloadPath)) return RejectDownload(Rejection::kSignature, size);
+  switch (CheckUpdateFile(m_downloadPath, m_finalPath)) {
+    case UpdateFileCheck::kSignature: return RejectDownload(Rejection::kSignature, size);
+    case UpdateFileCheck::kNotAProgram: return RejectDownload(Rejection::kNotAProgram, size);
+    case UpdateFileCheck::kPasses: break;
+  }
   return AcceptDownload(size);
 }
 
@@ -215,6 +290,7 @@ bool CUpdateDlg::RejectDownload(Rejection why, int size) {
       WriteDailyLog(kLogCategoryWarning, Format(kLogSizeMismatchFormat, name, m_expectedSize, size));
       break;
     case Rejection::kSignature: WriteDailyLog(kLogCategoryWarning, Format(kLogSignatureFailedFormat, name, size)); break;
+    case Rejection::kNotAProgram: WriteDailyLog(kLogCategoryWarning, Format(kLogNotAProgramFormat, name, size)); break;
     case Rejection::kMove: WriteDailyLog(kLogCategoryWarning, Format(kLogMoveFailedFormat, name, size)); break;
   }
   // A rejected file in the Windows folder is only ever the temporary copy.

@@ -1,5 +1,6 @@
-// The start-up update: asks the server for its manifest, downloads every new or newer file into
-// temp\ (a few into the Windows folder), checks each one, and leaves temp\FileInfo.xml for the
+// The start-up update: asks the server for its manifest and the manifest's signature, and only
+// when the publisher signed it downloads every new or newer file into temp\ (a few into the
+// Windows folder), checks each one's size and signature, and leaves temp\FileInfo.xml for the
 // launcher. A hidden modeless dialog that serves as the message window of its request client.
 #pragma once
 
@@ -34,13 +35,16 @@ class CUpdateDlg : public CDialog {
 
  private:
   void OnManifestReply(const CHttpTask& reply);
+  void OnManifestSignatureReply(const CHttpTask& reply);
+  // The signed manifest's entries that can be placed, or a refusal in the debug log.
+  void TakeManifest();
   // False when the operator abandoned the update.
   bool OnDownloadReply(const CHttpTask& reply);
   bool OnSignatureReply(const CHttpTask& reply);
   void StartDownload();
   void RequestSignature();
   bool AcceptDownload(int size);
-  enum class Rejection { kSize, kSignature, kMove };
+  enum class Rejection { kSize, kSignature, kNotAProgram, kMove };
   // Asks whether to try the same file again; false when the operator abandons the update.
   bool RejectDownload(Rejection why, int size);
   void ContinueOrFinish();

@@ -4,9 +4,14 @@
 
 #include "ServerProtocol.h"
 
-// Request tags: the manifest request, and the signature of a downloaded program file.
+// Request tags: the manifest, its signature, and the signature of a downloaded file.
 inline constexpr char kTagManifest[] = "update";
+inline constexpr char kTagManifestSignature[] = "upmsig";
 inline constexpr char kTagSignature[] = "upsign";
+
+// The server's manifest and its signature arrive as downloads into the program folder (their
+// signature is checked over the bytes as served) and are removed once read.
+inline constexpr char kManifestDownloadName[] = "FileInfo.xml.download";
 
 // An entry whose url holds this text (in any letter case, at any position) is written into the
 // Windows folder, below kWindowsFolderSeparator.
@@ -28,6 +33,9 @@ inline constexpr char kLogDownloadOkFormat[] = "%s 完成 (%d 字节)";
 inline constexpr char kLogSizeMismatchFormat[] = "更新文件 %s 大小不符: 应为 %ld 字节, 实为 %d 字节";
 // File name, size of a file whose size is right but whose signature is not.
 inline constexpr char kLogSignatureFailedFormat[] = "更新文件 %s 签名无效 (%d 字节)";
+// File name, size of a file whose name makes it a program, library or control but which is no
+// program of this machine.
+inline constexpr char kLogNotAProgramFormat[] = "更新文件 %s 不是本机程序 (%d 字节)";
 // File name, size of a checked file that could not be moved into the Windows folder.
 inline constexpr char kLogMoveFailedFormat[] = "更新文件 %s 无法放入 Windows 文件夹 (%d 字节)";
 inline constexpr char kLogLauncherCopyFailed[] = "启动程序 Tixaro.exe 无法替换, 下次启动时重新下载";
@@ -38,3 +46,16 @@ inline constexpr char kUpdateSizeMsgPrefix[] = "更新文件 ";
 inline constexpr char kUpdateSizeMsgSuffix[] = " 下载不完整或签名无效。\n按“确定”重新下载, 按“取消”放弃本次更新。";
 inline constexpr char kUpdateSizeMsgNoName[] = "更新文件下载不完整或签名无效。\n按“确定”重新下载, 按“取消”放弃本次更新。";
 inline constexpr char kUpdateDoneNotice[] = "程序更新已下载完成, 下次启动时生效。";
+
+// Debug-log lines of a server manifest that is not taken (the client then starts as without an
+// update).
+inline constexpr char kDebugManifestOverLimit[] =
+    "update: the server's manifest of %d bytes is over the %lu-byte reply limit; no update this time\n";
+inline constexpr char kDebugManifestUnsigned[] = "update: the server's manifest has no signature; no update this time\n";
+inline constexpr char kDebugManifestBadSignature[] =
+    "update: the server's manifest is not signed by the publisher; no update this time\n";
+inline constexpr char kDebugManifestRefused[] = "update: the server's manifest is refused: %s; no update this time\n";
+// A signed manifest taken: entries to download, entries in all.
+inline constexpr char kDebugManifestTaken[] = "update: %d of the server's %d entries are new or newer\n";
+// Why a manifest entry cannot be placed: the local, and the file that is in its way.
+inline constexpr char kDebugFolderOverFile[] = "\"%s\" needs a folder where the file \"%s\" is";

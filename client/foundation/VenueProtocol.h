@@ -64,8 +64,8 @@ inline constexpr char kQueryRecordsPath[] = "/query/records.do";
 inline constexpr char kAreaInfoPath[] = "/venue/area.do";
 inline constexpr char kSeatMapPath[] = "/venue/seatmap.do";
 inline constexpr char kLegendPath[] = "/venue/legend.do";
+// The session seat map's summary (its other requests are in MapProtocol.h).
 inline constexpr char kSummaryPath[] = "/venue/summary.do";
-inline constexpr char kExportPath[] = "/venue/export.do";
 
 namespace venue_protocol_detail {
 constexpr size_t Length(const char* text) {

@@ -1,6 +1,9 @@
 // Fixed texts of the ticket sale windows. Paths, tags and body keys shared with the server are
-// in client/foundation/VenueProtocol.h.
+// in client/foundation/VenueProtocol.h; texts shared with the seat-map windows (kMsgNoSession,
+// kMsgNoArea) are in client/venue/VenueTexts.h.
 #pragma once
+
+#include "VenueTexts.h"
 
 // Captions of the cascade page's second and third levels when the server names none.
 inline constexpr char kLevel2DefaultCaption[] = "区段";
@@ -43,13 +46,18 @@ inline constexpr char kClearSelectionCaption[] = "清除选择";
 inline constexpr char kZoomInCaption[] = "放大";
 inline constexpr char kZoomOutCaption[] = "缩小";
 inline constexpr char kMsgLegendRetry[] = "票价信息没有取到，是否重新读取？";
-inline constexpr char kMsgNoSession[] = "请先选择场次。";
 inline constexpr char kMsgNoRecordSession[] = "没有场次，不能读取座位图。";
-inline constexpr char kMsgNoArea[] = "请先选择区域。";
 inline constexpr char kMsgMapNotLoaded[] = "座位图没有取到，请刷新后再试。";
 inline constexpr char kMsgTooManyTickets[] = "一次最多售出 1000 张票。";
 inline constexpr char kMsgNoPriceList[] = "没有票价信息，不能售票并打印。";
 inline constexpr char kMsgNothingSelected[] = "请先选择座位。";
+// The quantity panel of an area sold by quantity.
+inline constexpr char kQtyDigitsOnly[] = "数量只能由数字 0 到 9 组成。";
+inline constexpr char kMsgNoTickets[] = "请输入要出售的票数。";
+inline constexpr char kQtyNoItemsText[] = "该区域没有可以按数量出售的票价。";
+inline constexpr char kQtyHeader3[] = "楼层";
+inline constexpr char kQtyHeader4[] = "余票";
+inline constexpr char kQtyEditLabel[] = "数量：";
 // The summary left of the map.
 inline constexpr char kKeySectionTitle[] = "图例";
 inline constexpr char kSecondListTitle[] = "票种";

@@ -225,9 +225,26 @@ void CTicketSaleDlg::ShowSeatControls(bool show) {
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-// The quantity panel comes with the quantity sale; until then an area sold by quantity shows no
-// panel.
-void CTicketSaleDlg::ShowQuantityPanel(bool) {}
+// The panel lies over the whole client area; it takes the sale flags of the area now shown.
+void CTicketSaleDlg::ShowQuantityPanel(bool show) {
+  if (!show) {
+    if (m_quantityPanel && ::IsWindow(m_quantityPanel->m_hWnd)) m_quantityPanel->ShowWindow(SW_HIDE);
+    return;
+  }
+  if (!m_quantityPanel) {
+    m_quantityPanel = std::make_unique<CQuantitySaleDlg>();
+    if (!m_quantityPanel->Create(kQuantitySaleTemplate, this)) {
+      m_quantityPanel.reset();
+      return;
+    }
+  }
+  m_quantityPanel->m_saleFlags = m_saleFlags;
+  m_quantityPanel->UpdateButtons(m_saleFlags);
+  RECT client = {};
+  GetClientRect(&client);
+  m_quantityPanel->MoveWindow(&client);
+  m_quantityPanel->ShowWindow(SW_SHOW);
+}
 
 void CTicketSaleDlg::Reload() {
   // Before an area is chosen there is nothing to load.
@@ -241,6 +258,8 @@ void CTicketSaleDlg::Reload() {
   m_mapModel.codePairs.clear();
   m_mapModel.limitTextA.clear();
   m_mapModel.limitTextB.clear();
+  // The panel's edits go with the price list they were made for.
+  if (m_quantityPanel) m_quantityPanel->SetItems(&m_mapModel);
   m_dataClient.Request(ServerUrl() + kPriceListPath, Cookie(), session + kKeyArea + FormEncode(m_area.field[1]), m_hWnd,
                        kTagPriceList);
 }
@@ -318,6 +337,7 @@ LRESULT CTicketSaleDlg::OnReply(WPARAM wParam, LPARAM) {
   }
   if (tag == kTagPriceList) {
     m_mapModel.ParseLegend2(body);
+    if (m_quantityPanel) m_quantityPanel->SetItems(&m_mapModel);
     FitToParent();
   }
   RedrawGridMargins(this, &m_grid);
@@ -428,6 +448,7 @@ void CTicketSaleDlg::FitToParent() {
 
 void CTicketSaleDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
+  if (m_quantityPanel && ::IsWindow(m_quantityPanel->m_hWnd)) m_quantityPanel->MoveWindow(0, 0, cx, cy);
   if (!::IsWindow(m_grid.m_hWnd)) return;
   PlaceMapGrid(this, m_grid, kGridLeft, kGridTop);
   CollapseWaitPanel();

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GridControl.h"
+#include "QuantitySaleDlg.h"
 #include "RequestClient.h"
 #include "ScrollHostDlg.h"
 #include "SeatMapReply.h"
@@ -85,6 +87,8 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   CShowSession m_session;
   // A seat-map request is out: the window stays disabled until its reply has been applied.
   bool m_mapLoading = false;
+  // The quantity panel, made the first time an area sold by quantity is shown.
+  std::unique_ptr<CQuantitySaleDlg> m_quantityPanel;
 
  protected:
   BOOL OnInitDialog() override;

@@ -9,11 +9,13 @@
 #include "DebugLog.h"
 #include "LoginDlg.h"
 #include "MSXMLDoc.h"
+#include "PriceLevelMapDlg.h"
 #include "QuintaraApp.h"
 #include "ReplyTexts.h"
 #include "ScrollHostDlg.h"
 #include "SeatLayoutDlg.h"
 #include "ServerProtocol.h"
+#include "SessionSeatMapDlg.h"
 #include "ShellMessages.h"
 #include "ShellResources.h"
 #include "ShellTexts.h"
@@ -236,6 +238,8 @@ void CMainView::RecalcLayout() {
     CWnd* module = ActiveModule();
     if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->FitToParent();
     else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->FitToParent();
+    else if (auto* levels = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, module)) levels->FitToParent();
+    else if (auto* seats = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, module)) seats->FitToParent();
   }
 }
 
@@ -258,6 +262,19 @@ void CMainView::OpenSeatLayout(std::string key, std::string layoutKey) {
   if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->LoadLayout(key, layoutKey);
 }
 
+void CMainView::OpenPriceLevelMap(std::string flag, std::string key, std::string session, std::string layout) {
+  bool created = false;
+  OpenModuleTab(kPriceLevelMapTarget, kPriceLevelMapTitle, new CPriceLevelMapDlg, true, &created);
+  // Fed in both cases, on the module of the active page.
+  if (auto* map = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, ActiveModule())) map->SetKeys(flag, key, session, layout);
+}
+
+void CMainView::OpenSessionSeatMap(std::string flag, std::string key, std::string session, std::string layout) {
+  bool created = false;
+  OpenModuleTab(kSessionSeatMapTarget, kSessionSeatMapTitle, new CSessionSeatMapDlg, true, &created);
+  if (auto* map = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, ActiveModule())) map->SetKeys(flag, key, session, layout);
+}
+
 LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   CWnd* page = m_tabs.GetActivePage();
   if (!page) return 1;
@@ -268,6 +285,8 @@ LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   CWnd* module = ActiveModule();
   if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->Reload();
   else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->Reload();
+  else if (auto* levels = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, module)) levels->Reload();
+  else if (auto* seats = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, module)) seats->Reload();
   return 1;
 }
 
@@ -434,12 +453,15 @@ LRESULT CMainView::OnWebCommand(WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WEB_CMD_OPEN_PRICE_LEVEL_MAP: {
-      if (CommandValue(doc, kPriceLevelCommandNode, kCmdAttrFlag) != kFlagOff) {
-        ignore(kWebCommandNoWindow);
+      auto value = [&](const char* attribute) { return CommandValue(doc, kPriceLevelCommandNode, attribute); };
+      std::string key = value(kItemAttrAreaKey), flag = value(kCmdAttrFlag);
+      std::string session = value(kSessionAttrNames[0]), layout = value(kCmdAttrLayoutId);
+      if (flag != kFlagOff) {
+        OpenPriceLevelMap(flag, key, session, layout);
         break;
       }
       // An area sold by quantity: the server's page in a modal popup.
-      std::string page = CommandValue(doc, kPriceLevelCommandNode, kCmdAttrPageUrl);
+      std::string page = value(kCmdAttrPageUrl);
       for (size_t at = 0; (at = page.find(kPageUrlEscape, at)) != std::string::npos; at += sizeof(kTitleReplaceFrom) - 1)
         page.replace(at, sizeof(kPageUrlEscape) - 1, kTitleReplaceFrom);
       CWebPopupDlg popup(this);
@@ -448,7 +470,11 @@ LRESULT CMainView::OnWebCommand(WPARAM wParam, LPARAM lParam) {
       popup.DoModal();
       break;
     }
-    case WEB_CMD_OPEN_SESSION_SEAT_MAP: ignore(kWebCommandNoWindow); break;
+    case WEB_CMD_OPEN_SESSION_SEAT_MAP: {
+      auto value = [&](const char* attribute) { return CommandValue(doc, kSeatMapCommandNode, attribute); };
+      OpenSessionSeatMap(value(kCmdAttrFlag), value(kItemAttrAreaKey), value(kSessionAttrNames[0]), value(kCmdAttrLayoutId));
+      break;
+    }
     default: ignore(kWebCommandUnknownCode); break;
   }
   return 1;

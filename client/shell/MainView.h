@@ -49,6 +49,10 @@ class CMainView : public CFormView {
   void ToggleTreePanel();
   // Opens (or selects) the sale screen's tab and hands it the session.
   void OpenSaleScreen(const CShowSession& session);
+  // Open (or select) the price-level map's or the session seat map's tab and feed it the four
+  // keys (flag, area key, session key, layout), as web commands 5 and 6 do.
+  void OpenPriceLevelMap(std::string flag, std::string key, std::string session, std::string layout);
+  void OpenSessionSeatMap(std::string flag, std::string key, std::string session, std::string layout);
   // The hosted module of the active tab; null for a server page or no tab.
   CWnd* ActiveModule();
 

@@ -11,6 +11,11 @@ inline constexpr char kFooterText[] = "Quintara 票务售票系统  版权所有
 inline constexpr char kSaleScreenTitle[] = "选座售票";
 inline constexpr char kSeatLayoutTarget[] = "SeatLayout";
 inline constexpr char kSeatLayoutTitle[] = "座位图编辑";
+// Tab names and titles of the price-level map and the session seat map (web commands 5 and 6).
+inline constexpr char kPriceLevelMapTarget[] = "PriceLevelMap";
+inline constexpr char kPriceLevelMapTitle[] = "票价等级";
+inline constexpr char kSessionSeatMapTarget[] = "SessionSeatMap";
+inline constexpr char kSessionSeatMapTitle[] = "场次座位图";
 // A target that begins with this is already an absolute address.
 inline constexpr char kHttpScheme[] = "http:";
 static_assert(sizeof(kHttpScheme) - 1 == 5, "the scheme test compares five characters");
@@ -54,7 +59,6 @@ inline constexpr char kWebCommandNotXml[] = "not XML";
 inline constexpr char kWebCommandNoCode[] = "no code";
 inline constexpr char kWebCommandNoMainView[] = "no main view is active";
 inline constexpr char kWebCommandUnknownCode[] = "unknown code";
-inline constexpr char kWebCommandNoWindow[] = "this client has no window for the code yet";
 
 // Server page windows.
 inline constexpr char kWaitPageFile[] = "wait.html";

@@ -56,9 +56,5 @@ static_assert(sizeof(kCommandUrlPrefix) - 1 == 6, "the command prefix has six ch
 #define WEB_CMD_OPEN_PRICE_LEVEL_MAP 5
 #define WEB_CMD_OPEN_SESSION_SEAT_MAP 6
 
-// The windows the commands open.
+// The caption of the free popup page.
 inline constexpr char kPopupPageTitle[] = "票务信息";
-inline constexpr char kPriceLevelMapTarget[] = "PriceLevelMap";
-inline constexpr char kPriceLevelMapTitle[] = "票价等级设置";
-inline constexpr char kSessionSeatMapTarget[] = "SessionSeatMap";
-inline constexpr char kSessionSeatMapTitle[] = "场次座位图";

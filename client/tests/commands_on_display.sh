@@ -46,7 +46,12 @@ logged "^POST /boxoffice/layout/session/layout-load.do 200 area=A01 cols=72 hall
   fail "the composed layout link did not load the session's layout"
 # Code 3: the popup's page, with the session; code 5: the modal page of an area sold by quantity.
 logged "^GET /boxoffice/session/detail.do 200 from=home ses=SES-1001$" || fail "the popup did not load its page"
-logged "^GET /boxoffice/venue/pricelevel-page.do 200 area=A03 ses=SES-1001$" || fail "the modal price-level page did not load"
+logged "^GET /boxoffice/venue/level-page.do 200 area=A03 session=SES-1001$" || fail "the modal price-level page did not load"
+# Codes 5 and 6 of areas with a map: both maps loaded with the page's keys.
+logged "^POST /boxoffice/venue/level-map.do 200 area=A01 areakind= layout=L-A01@SES-1001 session=SES-1001$" ||
+  fail "the price-level button did not open the price-level map on A01"
+logged "^POST /boxoffice/venue/session-map.do 200 area=A02 areakind= layout=L-A02@SES-1001 session=SES-1001$" ||
+  fail "the seat-map link did not open the session seat map on A02"
 # The frame of the test page sent nothing.
 logged "area=A02 layout=L-A02" && fail "a frame's command opened the editor"
 
@@ -71,6 +76,8 @@ area=1100x640+170+70
 differs "$shots/commands-home.png" "$shots/commands-sale.png" "$area" || fail "the sale screen is not on the screen"
 differs "$shots/commands-layouts.png" "$shots/commands-editor.png" "$area" || fail "the layout editor is not on the screen"
 differs "$shots/commands-editor.png" "$shots/commands-composed.png" "$area" || fail "the session's layout is not on the screen"
+differs "$shots/commands-modal.png" "$shots/commands-levels.png" "$area" || fail "the price-level map is not on the screen"
+differs "$shots/commands-levels.png" "$shots/commands-seatmap.png" "$area" || fail "the session seat map is not on the screen"
 awk -v s="$(spread "$shots/commands-popup.png" "${pw}x${ph}+$px+$py")" 'BEGIN { exit !(s > 0.05) }' ||
   fail "the popup shows nothing"
 awk -v s="$(spread "$shots/commands-modal.png" "${mw}x${mh}+$mx+$my")" 'BEGIN { exit !(s > 0.05) }' ||

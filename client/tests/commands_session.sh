@@ -132,8 +132,9 @@ sleep 2
 shot commands-self-sent
 
 # The price-level page (the self-sending page's second link, then the layouts page's last). The
-# first session's rows: its two all-areas links, A01 and A02 with three each, then A03 (sold by
-# quantity): code 5 opens the modal page, which the window manager's close ends.
+# first session's rows: its two all-areas links, A01 and A02 with a link, a button and a seat-map
+# link each, then A03 (sold by quantity): code 5 opens the modal page, which the window manager's
+# close ends.
 tab 180
 page_key 2 Return
 answered "^GET /boxoffice/venue/layouts.do 200"
@@ -142,7 +143,7 @@ page_key 14 Return
 answered "^GET /boxoffice/venue/pricelevels.do 200"
 sleep 2
 page_key 9 Return
-answered "^GET /boxoffice/venue/pricelevel-page.do 200"
+answered "^GET /boxoffice/venue/level-page.do 200 area=A03 session=SES-1001"
 modal=$(window "^票价等级$")
 [ -n "$modal" ] || fail "no modal page"
 sleep 2
@@ -153,5 +154,17 @@ shot commands-modal
 "$close_request" "$modal"
 for i in $(seq 1 50); do xdotool search --onlyvisible --name "^票价等级$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^票价等级$" >/dev/null 2>&1 || echo closed > "$work/modal-closed"
+
+# Code 5 from the stalls' button: the price-level map in its tab; code 6 from the circle's
+# seat-map link: the session seat map in its tab.
+page_key 4 space
+answered "^POST /boxoffice/venue/level-map.do 200 area=A01 .*layout=L-A01@SES-1001 session=SES-1001"
+sleep 3
+shot commands-levels
+tab 180
+page_key 8 Return
+answered "^POST /boxoffice/venue/session-map.do 200 area=A02 .*layout=L-A02@SES-1001 session=SES-1001"
+sleep 3
+shot commands-seatmap
 
 kill -0 $pid || fail "the client ended"

@@ -322,7 +322,15 @@ void GlyphText(HDC dc, const std::string& glyph, COLORREF colour, const std::str
 
 }  // namespace
 
-void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked) {
+int MapLegendBottom(const LegendPainting& layout, const CSeatMapReply& reply) {
+  // Every line is 20 pixels and starts one pixel above the bottom of the one before.
+  size_t lines = reply.legendList.size() + 1 + 4;
+  if (layout.summaryTable) lines += 1 + reply.summaryList.size();
+  if (layout.codeLines) lines += reply.codePairs.size();
+  return layout.titleBottom + 45 + static_cast<int>(lines) * 19;
+}
+
+int DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked) {
   RECT client = layout.client;
   FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -358,7 +366,8 @@ void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& re
   RECT header = {x[0][0], rowTop, x[3][1], rowBottom};
   FillRect(dc, &header, band);
   DeleteObject(band);
-  for (int i = 0; i < 4; ++i) CellText(dc, kLegendHeaders[i], x[i][0], rowTop, x[i][1], rowBottom, true);
+  const char* const* headers = layout.headers ? layout.headers : kLegendHeaders;
+  for (int i = 0; i < 4; ++i) CellText(dc, headers[i], x[i][0], rowTop, x[i][1], rowBottom, true);
 
   long totalCount = 0;
   double totalAmount = 0;
@@ -382,16 +391,43 @@ void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& re
   CellText(dc, std::to_string(totalCount), x[2][0], rowTop, x[2][1], rowBottom, true);
   CellText(dc, LegendTotalText(totalAmount), x[3][0], rowTop, x[3][1], rowBottom, true);
 
+  if (layout.summaryTable) {
+    // Three columns from the legend's left edge, 85, 41 and 41 pixels wide, each starting one
+    // pixel left of the one before's right edge.
+    const int left = x[0][0];
+    const int sx[3][2] = {{left, left + 85}, {left + 84, left + 125}, {left + 124, left + 165}};
+    rowTop = rowBottom - 1;
+    rowBottom = rowTop + 20;
+    HBRUSH headBand = CreateSolidBrush(RGB(0xDF, 0xEE, 0xF5));
+    RECT head = {sx[0][0], rowTop, sx[2][1], rowBottom};
+    FillRect(dc, &head, headBand);
+    DeleteObject(headBand);
+    for (int i = 0; i < 3; ++i) CellText(dc, kSummaryHeaders[i], sx[i][0], rowTop, sx[i][1], rowBottom, true);
+    for (const SummaryRecord& record : reply.summaryList) {
+      rowTop = rowBottom - 1;
+      rowBottom = rowTop + 20;
+      for (int i = 0; i < 3; ++i) CellText(dc, record.field[i + 1], sx[i][0], rowTop, sx[i][1], rowBottom, true);
+    }
+  }
+
   for (int i = 0; i < 4; ++i) {
     rowTop = rowBottom - 1;
     rowBottom = rowTop + 20;
     COLORREF colour = i == 0 ? RGB(0, 0, 0xFF) : RGB(0xC8, 0xC8, 0xC8);
     GlyphText(dc, kKeyGlyphs[i], colour, kKeyCaptions[i], x[0][0], rowTop, x[3][1], rowBottom);
   }
+  if (layout.codeLines) {
+    for (const CodePair& pair : reply.codePairs) {
+      rowTop = rowBottom - 1;
+      rowBottom = rowTop + 20;
+      CellText(dc, pair.second, x[0][0], rowTop, x[3][1], rowBottom, false);
+    }
+  }
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldFont);
   DeleteObject(pen);
+  return rowBottom;
 }
 
 namespace {

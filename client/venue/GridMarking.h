@@ -63,8 +63,16 @@ struct LegendPainting {
   const CShowSession* session = nullptr;
   const CAreaInfo* area = nullptr;
   std::string mapCaption;
+  const char* const* headers = nullptr;  // the four column headers; null: kLegendHeaders
+  // The session seat map: the reply's summary list in a table of its own under the total row.
+  bool summaryTable = false;
+  // The price-level map: one line per code pair of the reply after the key lines.
+  bool codeLines = false;
 };
-void DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked);
+// Draws the legend; returns the bottom of the last line drawn, which MapLegendBottom tells
+// without drawing.
+int DrawMapLegend(HDC dc, const LegendPainting& layout, const CSeatMapReply& reply, const std::list<CSeatInfo>& marked);
+int MapLegendBottom(const LegendPainting& layout, const CSeatMapReply& reply);
 
 // The summary of the sale screen and the seat-assignment pane: the session title beside the
 // anchor control, the legend table under it (header, a row per legend record, the total), a band

@@ -29,9 +29,6 @@ inline constexpr int kMaxGridCells = 60000;
 inline constexpr char kSeatStateFree[] = "可售";
 inline constexpr char kSeatStateTaken[] = "已售";
 
-// The caption of the modal page that an area sold by quantity shows for its price levels.
-inline constexpr char kPriceLevelPageTitle[] = "票价等级";
-
 // Messages.
 inline constexpr char kMsgEmptyGrid[] = "该区域没有座位图。";
 inline constexpr char kMsgGridTooLarge[] = "座位图的行数或列数超出范围，无法显示。";
@@ -43,7 +40,12 @@ inline constexpr char kSessionTitleFormat[] = "%s  %s  %s";
 inline constexpr char kTitleReplaceFrom[] = "&";
 inline constexpr char kTitleReplaceTo[] = "&&";
 inline constexpr char kAreaTitleFormat[] = "%s  %s";
-inline constexpr const char* kLegendHeaders[4] = {"票价", "单价", "数量", "金额"};
+inline constexpr char kLegendNameHeader[] = "票价";
+inline constexpr char kLegendPriceHeader[] = "单价";
+inline constexpr char kLegendCountHeader[] = "数量";
+inline constexpr char kLegendAmountHeader[] = "金额";
+inline constexpr const char* kLegendHeaders[4] = {kLegendNameHeader, kLegendPriceHeader, kLegendCountHeader,
+                                                  kLegendAmountHeader};
 inline constexpr char kLegendGlyph[] = "■";
 inline constexpr char kLegendTotalLabel[] = "合计";
 inline constexpr char kLegendTotalFiller[] = "-";
@@ -52,6 +54,50 @@ inline constexpr char kAmountFormat[] = "%.2f";
 inline constexpr char kZeroDecimals[] = "00";
 inline constexpr const char* kKeyGlyphs[4] = {kLegendGlyph, kLegendGlyph, kLegendGlyph, kLegendGlyph};
 inline constexpr const char* kKeyCaptions[4] = {"已选座位", "已售座位", "不可售", "预留座位"};
+
+// Messages of the sale screen and the seat-map windows alike.
+inline constexpr char kMsgNoSession[] = "请先选择场次。";
+inline constexpr char kMsgNoArea[] = "请先选择区域。";
+
+// ---------------------------------------------------------------------------------------------
+// The session seat map and the price-level map.
+inline constexpr char kMsgAreaWithoutSeats[] = "该区域按数量售票，没有座位图。";
+inline constexpr char kMsgNoMarkedSeat[] = "请先在座位图上选择座位。";
+inline constexpr char kMsgConfirmClearCategory[] = "确定要清除所选座位的票价类别吗？";
+inline constexpr char kMsgNoPriceLevel[] = "请先选择票价等级。";
+inline constexpr char kPriceLevelPageTitle[] = "票价等级";
+// The session seat map's legend columns (name and count are kLegendNameHeader and
+// kLegendCountHeader) and the summary table under it.
+inline constexpr char kCategoryValueHeader[] = "价格";
+inline constexpr char kCategoryAmountHeader[] = "总额";
+inline constexpr const char* kSummaryHeaders[3] = {"票价类别", "座位数", "已售"};
+// Buttons of the two maps.
+inline constexpr char kMapAnchorCaption[] = "座位图";
+inline constexpr char kMapPickAreaCaption[] = "选择区域";
+inline constexpr char kMapReloadCaption[] = "刷新";
+inline constexpr char kMapZoomInCaption[] = "放大";
+inline constexpr char kMapZoomOutCaption[] = "缩小";
+inline constexpr char kAssignCategoryCaption[] = "设置类别";
+inline constexpr char kResetCategoryCaption[] = "清除类别";
+inline constexpr char kExportCaptionButton[] = "导出座位表";
+inline constexpr char kAssignLevelCaption[] = "设置票价等级";
+
+// The seat-list export: the workbook in the current folder, its one sheet and its columns, and
+// the driver found by a part of its name in the installed list (2,000 bytes read at most). The
+// connection text takes the driver, then the path twice, each braced.
+inline constexpr char kExcelDriverName[] = "Excel Driver";
+inline constexpr char kExportConnectFormat[] =
+    "DRIVER={%s};DSN='';FIRSTROWHASNAMES=1;READONLY=FALSE;CREATE_DB={%s};DBQ={%s}";
+inline constexpr char ExportWorkbook[] = "\\SeatList.xlsx";
+inline constexpr char ExportSheet[] = "座位清单";
+inline constexpr const char* kExportColumns[6] = {"区域", "排号", "列号", "座位号", "票价类别", "状态"};
+inline constexpr int kDriverListSize = 2000;
+inline constexpr char kExportCaption[] = "导出座位表";
+inline constexpr char kMsgExportEmpty[] = "没有可以导出的座位。";
+inline constexpr char kMsgNoExcelDriver[] = "没有安装电子表格驱动程序，不能导出座位表。";
+inline constexpr char kMsgExportDone[] = "座位表已导出到 %s。";
+inline constexpr char kMsgExportNotAList[] = "服务器没有返回座位清单，没有导出。";
+inline constexpr char kMsgFolderTooLong[] = "当前文件夹的路径太长，不能导出座位表。";
 
 // The banner above a seat layout's cells, a document of its own for the grid's method 1:
 // kBannerHead + the banner's centre (columns x 10 / 2) + kBannerTitleOpen + the title, escaped

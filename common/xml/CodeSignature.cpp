@@ -1,8 +1,18 @@
 #include "CodeSignature.h"
 
+#include <strings.h>
+
+#include "PathMap.h"
 #include "WinNls.h"
 #include "softpub.h"
+#include "winlayer/CodeSigning.h"
 #include "wintrust.h"
+
+namespace {
+
+const char* const kProgramExtensions[] = {".exe", ".dll", ".ocx"};
+
+}  // namespace
 
 bool PassesSignatureCheck(const std::string& windowsPath) {
   std::u16string wide = winlayer::Utf8ToUtf16(windowsPath);
@@ -20,6 +30,21 @@ bool PassesSignatureCheck(const std::string& windowsPath) {
   LONG result = WinVerifyTrust(nullptr, &action, &data);
   data.dwStateAction = WTD_STATEACTION_CLOSE;
   WinVerifyTrust(nullptr, &action, &data);
-  // Only executable images are signed; any other file's form is unknown to the check.
-  return result == 0 || result == TRUST_E_SUBJECT_FORM_UNKNOWN;
+  return result == 0;
+}
+
+bool HasProgramFileName(const std::string& name) {
+  for (const char* extension : kProgramExtensions) {
+    size_t length = std::char_traits<char>::length(extension);
+    if (name.size() >= length && strcasecmp(name.c_str() + name.size() - length, extension) == 0) return true;
+  }
+  return false;
+}
+
+UpdateFileCheck CheckUpdateFile(const std::string& windowsPath, const std::string& installedName) {
+  if (!PassesSignatureCheck(windowsPath)) return UpdateFileCheck::kSignature;
+  if (HasProgramFileName(installedName) && !winlayer::IsNativeImage(winlayer::MapPath(windowsPath))) {
+    return UpdateFileCheck::kNotAProgram;
+  }
+  return UpdateFileCheck::kPasses;
 }

@@ -16,12 +16,22 @@ struct ManifestRecord {
 class CFileInfo : public CXmlConfigFile {
  public:
   ~CFileInfo() override;
-  // Adds every entry of the manifest; a later entry with the same local wins. Entries whose
-  // local could reach outside the program folder are left out.
+  // Adds every entry of the manifest, its local normalised (NormalizeManifestPath); an entry
+  // spelt exactly as an earlier one replaces it. Entries whose local could reach outside the
+  // program folder are left out. A manifest that no program folder can hold is refused whole
+  // (no entries, m_refusal says why): two spellings of one path, an entry inside another
+  // entry's file, an empty or "." path, or a path that is a signature's.
   void Parse(std::string text) override;
 
   std::map<std::string, ManifestRecord> m_files;
+  std::string m_refusal;
 };
+
+// The local with backslashes between its parts and without empty or "." parts ("" for ".").
+std::string NormalizeManifestPath(const std::string& local);
+
+// The entry whose local names the same file as local (IsSameLocalPath), or null.
+const ManifestRecord* FindManifestEntry(const std::map<std::string, ManifestRecord>& files, const std::string& local);
 
 // Whether a manifest's local names a place inside the folder it is relative to: not empty, no
 // root, drive, UNC or device prefix, no ":" and no ".." part.

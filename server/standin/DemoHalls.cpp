@@ -58,7 +58,11 @@ std::vector<DemoHall> MakeHalls() {
   boxes.name = "包厢";
   boxes.kind = kFlagOff;
   boxes.extra = "2F";
-  boxes.categories = {{"C1280", "P7", "1280", "包厢", "#D0A000", 24}, {"C980", "P8", "980", "包厢边座", "#C08040", 16}};
+  // The last category is sold out.
+  boxes.categories = {{"C1280", "P7", "1280", "包厢", "#D0A000", 24},
+                      {"C980", "P8", "980", "包厢边座", "#C08040", 16},
+                      {"C780", "P9", "780", "包厢后座", "#A08060", 8},
+                      {"C580", "P10", "580", "包厢站席", "#808080", 0}};
   boxes.itemX = 60, boxes.itemY = 170, boxes.itemWidth = 130, boxes.itemHeight = 250;
 
   DemoHall grand;
@@ -294,15 +298,23 @@ std::string AreaReply(const DemoArea& area, const std::string& saleFlags) {
          Element("extra", area.extra) + flags + "</area>";
 }
 
-std::string CellDocument(const DemoArea& area, const SoldSeats& soldSeats, bool ticketTexts) {
+const DemoCategory& RowCategory(const DemoArea& area, int row) { return area.categories[CategoryIndex(area, row)]; }
+std::string SeatKeyOf(const DemoArea& area, int row, int column) { return SeatKey(area, row, column); }
+int SeatNumberOf(const DemoArea& area, int row, int column) { return SeatNumber(area, row, column); }
+std::string RowTextOf(int row) { return RowText(row); }
+
+std::string CellDocument(const DemoArea& area, const SoldSeats& soldSeats, bool ticketTexts,
+                         const SeatCategories& categories) {
   auto isSold = [&](int r, int c) { return soldSeats ? soldSeats(r, c) : IsSold(area, r, c); };
+  static const DemoCategory kNoCategory = {"", "", "", "", "#FFFFFF", 0};
   std::string xml;
   xml.reserve(static_cast<size_t>(area.rows) * area.columns * 170);
   xml += std::string(kMapDocOpen) + "<cells>";
   for (int r = 1; r <= area.rows; ++r) {
     for (int c = 1; c <= area.columns; ++c) {
       if (!HasSeat(area, r, c)) continue;
-      const DemoCategory& category = area.categories[CategoryIndex(area, r)];
+      const DemoCategory* found = categories ? categories(r, c) : &area.categories[CategoryIndex(area, r)];
+      const DemoCategory& category = found ? *found : kNoCategory;
       bool sold = isSold(r, c);
       std::string number = std::to_string(SeatNumber(area, r, c));
       xml += "<cell row=\"" + std::to_string(r) + "\" col=\"" + std::to_string(c) + "\"";
@@ -340,12 +352,12 @@ std::string LegendReply(const std::vector<const DemoArea*>& areas) {
   return xml;
 }
 
-std::string QuantityLegendReply(const DemoArea& area) {
+std::string QuantityLegendReply(const DemoArea& area, const AvailableQuantities& available) {
   std::string xml = std::string(kReplyPrologue) + "<reply>" + kMessageOpenTag + kReplyMessage + kMessageCloseTag + "<qty>";
   for (const DemoCategory& c : area.categories) {
     xml += std::string("<q") + Attr(kSeatAttrPriceArea, c.key) + Attr(kQuantityAttrPrice, c.price) +
            Attr(kLegendAttrName, c.name) + Attr(kLegendAttrColour, c.colour) + Attr(kQuantityAttrExtra, area.extra) +
-           Attr(kQuantityAttrAvailable, std::to_string(c.available)) + "/>";
+           Attr(kQuantityAttrAvailable, std::to_string(available ? available(c) : c.available)) + "/>";
   }
   return xml + "</qty></reply>";
 }
@@ -355,37 +367,6 @@ std::string SeatMapReply(const DemoHall& hall, const DemoArea& area, const SoldS
   // The legend block, then the area record, then the cell document: each window cuts what it needs.
   return LegendReply(area) + AreaReply(area) + kMapCaptionOpen + XmlEscape(hall.name + " " + area.name) +
          kMapCaptionClose + CellDocument(area, sold);
-}
-
-std::string SummaryReply(const DemoArea& area, const SoldSeats& soldSeats) {
-  auto isSold = [&](int r, int c) { return soldSeats ? soldSeats(r, c) : IsSold(area, r, c); };
-  std::string xml = "<summary>";
-  for (size_t i = 0; i < area.categories.size(); ++i) {
-    int sold = 0;
-    for (int r = 1; r <= area.rows; ++r)
-      for (int c = 1; c <= area.columns; ++c)
-        if (HasSeat(area, r, c) && CategoryIndex(area, r) == static_cast<int>(i) && isSold(r, c)) ++sold;
-    const DemoCategory& category = area.categories[i];
-    xml += std::string("<s") + Attr(kPairAttrCode, category.key) + Attr(kPairAttrName, category.name) +
-           Attr(kSummaryAttr3, std::to_string(sold)) + Attr(kSummaryAttr4, category.colour) + "/>";
-  }
-  return xml + "</summary>";
-}
-
-std::string ExportReply(const DemoArea& area, const SoldSeats& soldSeats) {
-  auto isSold = [&](int r, int c) { return soldSeats ? soldSeats(r, c) : IsSold(area, r, c); };
-  std::string xml = "<export>";
-  for (int r = 1; r <= area.rows; ++r) {
-    for (int c = 1; c <= area.columns; ++c) {
-      if (!HasSeat(area, r, c)) continue;
-      const std::string values[6] = {area.name, RowText(r), std::to_string(c), std::to_string(SeatNumber(area, r, c)),
-                                     area.categories[CategoryIndex(area, r)].name, isSold(r, c) ? kFlagOn : kFlagOff};
-      xml += "<e";
-      for (int i = 0; i < 6; ++i) xml += Attr(kExportAttrNames[i], values[i]);
-      xml += "/>";
-    }
-  }
-  return xml + "</export>";
 }
 
 std::string SecondChoicesReply(const std::string& firstCode) {

@@ -79,6 +79,18 @@ bool IsSoldIn(const std::string& sessionKey, const DemoArea& area, int row, int 
 int SeatCount(const DemoArea& area);
 // The sold seats of an area as (row, column); an empty function takes IsSold.
 using SoldSeats = std::function<bool(int row, int column)>;
+// The category a seat has (null: none); an empty function takes the category of its row's band.
+using SeatCategories = std::function<const DemoCategory*(int row, int column)>;
+// The tickets of a category of an area sold by quantity still to sell; an empty function takes
+// the demo's own number.
+using AvailableQuantities = std::function<int(const DemoCategory& category)>;
+
+// A seat's category by the band of rows it is in, its key ("A01-5-10"), its number within its
+// row, and the text of a row.
+const DemoCategory& RowCategory(const DemoArea& area, int row);
+std::string SeatKeyOf(const DemoArea& area, int row, int column);
+int SeatNumberOf(const DemoArea& area, int row, int column);
+std::string RowTextOf(int row);
 
 // Reply texts. Those that the loaders cut start with the 39-character declaration.
 std::string SessionCatalogReply(const std::vector<DemoSession>& sessions);
@@ -88,14 +100,14 @@ std::string CodeTableReply();
 // The area record; saleFlags, when given, rides inside it between kSaleFlagsOpen/Close.
 std::string AreaReply(const DemoArea& area, const std::string& saleFlags = std::string());
 // With ticketTexts the cells also carry the printed texts kSaleSeatAttrNames.
-std::string CellDocument(const DemoArea& area, const SoldSeats& sold = SoldSeats(), bool ticketTexts = false);
+// A seat without a category is white and names no category or price.
+std::string CellDocument(const DemoArea& area, const SoldSeats& sold = SoldSeats(), bool ticketTexts = false,
+                         const SeatCategories& categories = SeatCategories());
 std::string LegendReply(const DemoArea& area);
 // The legend of several areas at once (a session's whole hall), categories in area order.
 std::string LegendReply(const std::vector<const DemoArea*>& areas);
-std::string QuantityLegendReply(const DemoArea& area);
+std::string QuantityLegendReply(const DemoArea& area, const AvailableQuantities& available = AvailableQuantities());
 std::string SeatMapReply(const DemoHall& hall, const DemoArea& area, const SoldSeats& sold = SoldSeats());
-std::string SummaryReply(const DemoArea& area, const SoldSeats& sold = SoldSeats());
-std::string ExportReply(const DemoArea& area, const SoldSeats& sold = SoldSeats());
 // The record query's first reply: records, the channel list and the areas of the session's hall.
 std::string QueryRecordsReply(const std::string& sessionKey, const DemoHall* hall);
 std::string SecondChoicesReply(const std::string& firstCode);

@@ -5,6 +5,7 @@
 
 #include "DemoHalls.h"
 #include "FormBody.h"
+#include "MapData.h"
 #include "SaleData.h"
 #include "SaleProtocol.h"
 #include "ServiceReplies.h"
@@ -86,7 +87,11 @@ bool IsBareName(const std::string& name) {
 void AddSaleService(StandInServer& server) {
   TicketDatabase* db = &server.Database();
   auto data = std::make_shared<SaleData>(*db);
-  server.AfterOpen([data](TicketDatabase&, std::string* error) { return data->Prepare(SaleData::Today(), error); });
+  // Seat categories and the quantities left come from the seat-map tables.
+  auto map = std::make_shared<MapData>(*db);
+  server.AfterOpen([data, map](TicketDatabase&, std::string* error) {
+    return data->Prepare(SaleData::Today(), error) && map->Prepare(error);
+  });
   auto guarded = [db](Handler handler) { return Guarded(db, std::move(handler)); };
 
   Handler init = guarded([data](const Request& request) { return TextReply(InitXml(*data, request)); });
@@ -121,14 +126,17 @@ void AddSaleService(StandInServer& server) {
     return picture;
   });
 
-  server.Handle(kPriceListPath, guarded([data](const Request& request) {
+  server.Handle(kPriceListPath, guarded([data, map](const Request& request) {
                   std::optional<DemoSession> session = data->FindSession(FormValue(request, kFormSession));
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
                   const DemoArea* area = hall ? FindDemoArea(*hall, FormValue(request, kFormArea)) : nullptr;
-                  return area ? TextReply(QuantityLegendReply(*area)) : TextReply("", kTextReplyType);
+                  if (!area) return TextReply("", kTextReplyType);
+                  std::string key = session->field[0];
+                  return TextReply(QuantityLegendReply(
+                      *area, [&](const DemoCategory& c) { return map->Available(key, *area, c.key); }));
                 }));
   // The seat map: the caption and the cell document with the session's seat states.
-  server.Handle(kSaleSeatMapPath, guarded([data](const Request& request) {
+  server.Handle(kSaleSeatMapPath, guarded([data, map](const Request& request) {
                   std::string key = FormValue(request, kFormSession);
                   std::optional<DemoSession> session = data->FindSession(key);
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
@@ -138,7 +146,17 @@ void AddSaleService(StandInServer& server) {
                                     XmlEscape(hall->name + " " + area->name) + kMapCaptionClose;
                   if (area->kind == kFlagOn) {
                     auto sold = std::make_shared<std::set<std::pair<int, int>>>(data->SoldSeats(key, area->key));
-                    xml += CellDocument(*area, [sold](int r, int c) { return sold->count({r, c}) > 0; }, true);
+                    // Each seat with the category the session seat map gave it.
+                    MapSeats seats = map->Seats(key, *area);
+                    auto categoryOf = [&](int r, int c) -> const DemoCategory* {
+                      auto seat = seats.find({r, c});
+                      if (seat == seats.end()) return nullptr;
+                      for (const DemoArea& a : hall->areas)
+                        for (const DemoCategory& category : a.categories)
+                          if (category.code == seat->second.category) return &category;
+                      return nullptr;
+                    };
+                    xml += CellDocument(*area, [sold](int r, int c) { return sold->count({r, c}) > 0; }, true, categoryOf);
                   }
                   return TextReply(xml);
                 }));

@@ -4,6 +4,7 @@
 
 #include "DemoHalls.h"
 #include "FormBody.h"
+#include "MapProtocol.h"
 #include "SaleData.h"
 #include "ServiceReplies.h"
 #include "ServerProtocol.h"
@@ -307,25 +308,15 @@ std::shared_ptr<KeepAliveLog> AddServerPages(StandInServer& server) {
                                   SessionLayoutId(area, key)),
                        "场次座位图");
         } else {
-          std::string address = std::string(kQuantityLevelsPage) + "?ses=" + key + kPageUrlEscape + "area=" + area.key;
+          // The map service's own page, below the base; each '&' of its address written as kPageUrlEscape.
+          std::string address = std::string(kPriceLevelPage + 1) + "?" + kFormSession + "=" + key + kPageUrlEscape +
+                                kFormArea + "=" + area.key;
           body += Link(MapCommand(WEB_CMD_OPEN_PRICE_LEVEL_MAP, kPriceLevelCommandElement, area.key, kFlagOff, key, "", address),
                        "设置票价（按数量）");
         }
         body += "</td></tr>";
       }
     }
-    return Page("票价等级", body + "</table>");
-  }));
-  // The price levels of an area sold by quantity: the page the modal popup shows.
-  server.HandlePage(std::string("/") + kQuantityLevelsPage, page(kPriceLevelsPage, [](TicketDatabase& db, const Operator&,
-                                                                                     const Request& request) {
-    auto session = SaleData(db).FindSession(FormValue(request, "ses"));
-    const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
-    const DemoArea* area = hall ? FindDemoArea(*hall, FormValue(request, "area")) : nullptr;
-    if (!area) return Page("票价等级", "<p>没有这个区域。</p>");
-    std::string body = "<h1>" + Escape(session->field[1] + " " + area->name) + "</h1><table id=\"levels\">";
-    for (const DemoCategory& c : area->categories)
-      body += "<tr><td>" + Escape(c.name) + "</td><td>" + Escape(c.price) + "元</td><td>余" + std::to_string(c.available) + "</td></tr>";
     return Page("票价等级", body + "</table>");
   }));
   // A session's page, which the home page opens as a popup; it sells and closes itself.

@@ -36,7 +36,6 @@ std::shared_ptr<KeepAliveLog> AddServerPages(StandInServer& server);
 // Pages below the server base that the function pages link to.
 inline constexpr char kSessionDetailPage[] = "session/detail.do";  // ?ses=KEY: a session's page
 inline constexpr char kSelfSendingPage[] = "venue/open-layout.do";  // ?area=KEY: sends code 2 on load
-inline constexpr char kQuantityLevelsPage[] = "venue/pricelevel-page.do";  // ?ses=&area=: a quantity area
 inline constexpr char kCommandTestPage[] = "test/commands.do";  // odd commands
 
 }  // namespace standin

@@ -13,6 +13,11 @@
 namespace standin {
 namespace {
 
+constexpr char kManifestFileName[] = "FileInfo.xml";
+// Signed bytes go out without a charset: no conversion may touch them.
+constexpr char kSignedXmlContentType[] = "application/xml";
+constexpr char kBinaryContentType[] = "application/octet-stream";
+
 bool ReadFile(const std::string& path, std::string& out) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
@@ -59,11 +64,19 @@ std::string ResolveDownload(const std::string& folder, const std::string& relati
 }
 
 void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
+  // The manifest is served byte for byte: its signature covers the file as it is.
   server.Handle(kManifestRequestPath, [updateFolder](const Request&) {
     Reply reply;
-    // Served as stored: its signature is over these bytes, which are in the server's code page.
-    if (!ReadFile(updateFolder + "/FileInfo.xml", reply.body)) return NotFound();
-    reply.contentType = kXmlContentType;
+    // Its bytes are in the server's code page, as stored.
+    if (!ReadFile(updateFolder + "/" + kManifestFileName, reply.body)) return NotFound();
+    reply.contentType = kSignedXmlContentType;
+    reply.asStored = true;
+    return reply;
+  });
+  server.Handle(kManifestSignatureRequestPath, [updateFolder](const Request&) {
+    Reply reply;
+    if (!ReadFile(updateFolder + "/" + kManifestFileName + kUpdateSignatureSuffix, reply.body)) return NotFound();
+    reply.contentType = kBinaryContentType;
     reply.asStored = true;
     return reply;
   });
@@ -76,7 +89,7 @@ void AddUpdateService(StandInServer& server, const std::string& updateFolder) {
     std::string file = ResolveDownload(updateFolder, request.path.substr(lead.size()));
     Reply reply;
     if (file.empty() || !ReadFile(file, reply.body)) return NotFound();
-    reply.contentType = "application/octet-stream";
+    reply.contentType = kBinaryContentType;
     reply.asStored = true;
     return reply;
   });

@@ -80,14 +80,6 @@ void AddVenueService(StandInServer& server) {
                     if (key.empty() || area.key == key) areas.push_back(&area);
                   return areas.empty() ? TextReply("", kTextReplyType) : TextReply(LegendReply(areas));
                 }));
-  server.Handle(kSummaryPath, guarded([data](const Request& request) {
-                  const DemoArea* area = RequestedArea(*data, request);
-                  return area ? TextReply(SummaryReply(*area, SoldIn(*data, request, *area))) : TextReply("", kTextReplyType);
-                }));
-  server.Handle(kExportPath, guarded([data](const Request& request) {
-                  const DemoArea* area = RequestedArea(*data, request);
-                  return area ? TextReply(ExportReply(*area, SoldIn(*data, request, *area))) : TextReply("", kTextReplyType);
-                }));
   server.Handle(kSeatMapPath, guarded([data](const Request& request) {
                   const DemoHall* hall = HallOf(*data, request);
                   const DemoArea* area = RequestedArea(*data, request);

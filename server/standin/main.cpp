@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "BuyerService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "MapService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
 #include "VenueService.h"
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
   standin::AddVenueService(server);
   standin::AddSaleService(server);
   standin::AddLayoutService(server);
+  standin::AddBuyerService(server);
+  standin::AddMapService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

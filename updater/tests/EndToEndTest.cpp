@@ -143,7 +143,9 @@ class LiveInstall : public ::testing::Test {
     setenv("WINLAYER_PROGRAMS", (root_ + "/programs").c_str(), 1);
     setenv("WINLAYER_MESSAGE_LOG", (root_ + "/boxes.txt").c_str(), 1);
     symlink(REGSVR32_FILE, (root_ + "/programs/regsvr32").c_str());
-    ASSERT_TRUE(winlayer::GenerateSigningKey(root_ + "/release.key", app_ + "/publisher.pem"));
+    // A release key of the test's own, pinned through the layer's test setting.
+    ASSERT_TRUE(winlayer::GenerateSigningKey(root_ + "/release.key", root_ + "/publisher.pem"));
+    setenv("WINLAYER_TRUSTED_PUBLISHER", (root_ + "/publisher.pem").c_str(), 1);
 
     // The installed system, at version 1.
     Install("Tixaro.exe", Read(LAUNCHER_FILE));
@@ -162,7 +164,7 @@ class LiveInstall : public ::testing::Test {
   void TearDown() override {
     server_.reset();
     for (const char* name : {"WINLAYER_HOME", "WINLAYER_WINDOWS_DIR", "WINLAYER_SYSTEM_DIR", "WINLAYER_PROGRAMS",
-                             "WINLAYER_MESSAGE_LOG"}) {
+                             "WINLAYER_MESSAGE_LOG", "WINLAYER_TRUSTED_PUBLISHER"}) {
       unsetenv(name);
     }
     std::system(("rm -rf '" + root_ + "'").c_str());
@@ -172,7 +174,7 @@ class LiveInstall : public ::testing::Test {
   void Publish(const std::string& path, const std::string& bytes) {
     Write(path, bytes);
     chmod(path.c_str(), 0755);
-    if (winlayer::IsExecutableImage(path)) winlayer::SignFile(root_ + "/release.key", path);
+    winlayer::SignFile(root_ + "/release.key", path);
   }
   // An entry for the file as it is in the install folder (or on the server when served).
   ManifestRecord Entry(const std::string& relative, const std::string& version) {
@@ -189,8 +191,10 @@ class LiveInstall : public ::testing::Test {
     Publish(update_ + "/Quintara.exe", Read(CLIENT_DOUBLE_FILE));
     Publish(update_ + "/ieClient/Webhostor.ocx", Read(WEBHOSTOR_FILE));
     served_ = {Entry("Quintara.exe", "2"), Entry("ieClient/Webhostor.ocx", "2"), Entry("ieClient/Quadmark.ocx", "1")};
-    Write(update_ + "/FileInfo.xml", Manifest(served_));
+    PublishManifest();
   }
+  // The server's manifest of served_, signed.
+  void PublishManifest() { Publish(update_ + "/FileInfo.xml", Manifest(served_)); }
 
   void StartServer() {
     std::string output = root_ + "/server.txt";
@@ -264,6 +268,7 @@ TEST_F(LiveInstall, TheClientDownloadsTwoChangedFilesAndTheLauncherAppliesThem) 
   EXPECT_FALSE(Exists(app_ + "/temp/ieClient/Quadmark.ocx"));  // unchanged, not downloaded
   EXPECT_EQ(Read(app_ + "/temp/FileInfo.xml"), Read(update_ + "/FileInfo.xml"));
   EXPECT_EQ(Read(app_ + "/FileInfo.xml"), installedManifest);
+  EXPECT_FALSE(Exists(app_ + "/FileInfo.xml.download"));
 
   EXPECT_EQ(RunLauncher(), 0) << Read(root_ + "/launcher.txt");
   EXPECT_EQ(Read(app_ + "/FileInfo.xml"), Read(update_ + "/FileInfo.xml"));
@@ -284,7 +289,7 @@ TEST_F(LiveInstall, AManifestEntryOutsideTheInstallFolderIsRefused) {
   Publish(update_ + "/evil.exe", "#!/bin/sh\necho evil\n");
   served_.push_back({"..\\evil.exe", "download/evil.exe", "9", std::to_string(Read(update_ + "/evil.exe").size())});
   served_.push_back({"..\\..\\win\\evil.exe", "download/windir/evil.exe", "9", "20"});
-  Write(update_ + "/FileInfo.xml", Manifest(served_));
+  PublishManifest();
   StartServer();
 
   RunClientUntilUpdateIsPending();
@@ -313,7 +318,9 @@ TEST_F(LiveInstall, APendingUpdateThatFailsItsChecksIsNotApplied) {
   std::string installedManifest = Read(app_ + "/FileInfo.xml");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::system(("rm -rf '" + app_ + "/temp' '" + root_ + "/boxes.txt' '" + app_ + "/started.txt'").c_str());
+    // Each case is a first failed start (the third in a row would discard the update).
+    std::system(("rm -rf '" + app_ + "/temp' '" + root_ + "/boxes.txt' '" + app_ + "/started.txt' '" + app_ +
+                 "/ieClient/Porticon.ini'").c_str());
     std::string control = Read(WEBHOSTOR_FILE);
     Publish(app_ + "/temp/ieClient/Webhostor.ocx", control);
     if (c.tamper) std::ofstream(app_ + "/temp/ieClient/Webhostor.ocx", std::ios::binary | std::ios::app) << "x";

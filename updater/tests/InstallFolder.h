@@ -1,5 +1,6 @@
 // A temporary install folder C:\app\ with its own Windows and system folders, a throw-away
-// publisher key and a stand-in regsvr32 that logs what it was asked to register.
+// publisher key (pinned for the test, outside the install folder) and a stand-in regsvr32 that
+// logs what it was asked to register.
 #pragma once
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "PathMap.h"
 #include "WinBase.h"
 #include "winlayer/CodeSigning.h"
+#include "winlayer/TrustedPublisher.h"
 #include "winlayer/SystemFolders.h"
 
 class InstallFolder {
@@ -28,11 +30,16 @@ class InstallFolder {
     setenv("WINLAYER_HOME", (root + "/home").c_str(), 1);
     winlayer::SetProgramFileOverride(app + "/Tixaro.exe");
     setenv("WINLAYER_PROGRAMS", (root + "/programs").c_str(), 1);
-    winlayer::GenerateSigningKey(root + "/release.key", app + "/publisher.pem");
-    winlayer::SetTrustedPublisherKey(app + "/publisher.pem");
+    winlayer::GenerateSigningKey(root + "/release.key", root + "/publisher.pem");
+    winlayer::SetTrustedPublisherKey(root + "/publisher.pem");
     SetRegsvr32("printf '%s\\n' \"$*\" >> '" + root + "/regsvr32.log'");
+    // The operator log goes below the current folder.
+    char cwd[4096];
+    previousFolder = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
+    if (chdir(root.c_str()) != 0) previousFolder.clear();
   }
   ~InstallFolder() {
+    if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) previousFolder.clear();
     winlayer::SetTrustedPublisherKey("");
     winlayer::SetProgramFileOverride("");
     for (const char* name : {"WINLAYER_PROGRAMS", "WINLAYER_DRIVE_C", "WINLAYER_WINDOWS_DIR", "WINLAYER_SYSTEM_DIR",
@@ -67,7 +74,13 @@ class InstallFolder {
     struct stat info;
     return lstat(posixPath.c_str(), &info) == 0;
   }
-  static std::string Image(const std::string& content) { return std::string("\x7f" "ELF", 4) + content; }
+  // A program of this machine (the test program's own header) followed by content.
+  static std::string Image(const std::string& content) {
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    std::string head(64, '\0');
+    self.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return head + content;
+  }
   static std::string Manifest(const std::string& entries) {
     return "<?xml version=\"1.0\"?><AutoUpdata>" + entries + "</AutoUpdata>";
   }
@@ -78,5 +91,6 @@ class InstallFolder {
 
   std::string root;
   std::string app;
+  std::string previousFolder;
   const char* dir = "C:\\app\\";
 };

@@ -82,9 +82,17 @@ TEST_F(InstallLayout, CmakeInstallLaysOutAWorkingInstallFolder) {
 
   const char* programs[] = {"Tixaro.exe", "Quintara.exe", "ieClient/Latticor.dll", "ieClient/Tokenix.ocx",
                             "ieClient/Webhostor.ocx", "ieClient/Quadmark.ocx", "ieClient/Labelcmd.ocx"};
+  // Every file of the release is signed by the key whose public half the programs have built in;
+  // that key is no file of the install folder.
+  std::string publisher = std::string(BUILD_FOLDER) + "/signing/publisher.pem";
   for (const char* file : programs) {
-    EXPECT_EQ(winlayer::VerifyFileSignature(prefix_ + "/" + file, prefix_ + "/publisher.pem"), 0) << file;
+    EXPECT_EQ(winlayer::VerifyFileSignature(prefix_ + "/" + file, publisher), 0) << file;
   }
+  for (const char* file : {"server/update/FileInfo.xml", "ieClient/qnSetPrint.ini", "ieClient/qnSysInfo.ini",
+                           "skin/login_bg.png"}) {
+    EXPECT_EQ(winlayer::VerifyFileSignature(prefix_ + "/" + file, publisher), 0) << file;
+  }
+  EXPECT_FALSE(Exists(prefix_ + "/publisher.pem"));
   for (const char* file : {"FileInfo.xml", "ServerSetting.xml", "skin", "ieClient/qnSetPrint.ini",
                            "ieClient/qnSysInfo.ini", "libexec/winlayer/regsvr32", "server/quintara-server"}) {
     EXPECT_TRUE(Exists(prefix_ + "/" + file)) << file;
@@ -102,6 +110,7 @@ TEST_F(InstallLayout, CmakeInstallLaysOutAWorkingInstallFolder) {
     EXPECT_EQ(Read(prefix_ + "/server/update/" + file), Read(prefix_ + "/" + file)) << file;
   }
   EXPECT_EQ(Read(prefix_ + "/server/update/FileInfo.xml"), Read(prefix_ + "/FileInfo.xml"));
+  EXPECT_FALSE(Exists(prefix_ + "/FileInfo.xml.sig"));
 
   // The installed launcher, with a layer data folder of its own and the installed regsvr32.
   setenv("WINLAYER_HOME", (root_ + "/home").c_str(), 1);

@@ -1,5 +1,7 @@
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -13,6 +15,16 @@
 #include "windows.h"
 
 namespace {
+
+// The operator log a program writes with folder as its current folder, today.
+std::string DailyLogFile(const std::string& folder) {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof(name), "/logs/%Y-%m-%d.log", &local);
+  return folder + name;
+}
 
 class Installer : public ::testing::Test {
  protected:
@@ -46,10 +58,11 @@ TEST_F(Installer, ComparesVersionsAsNumbersAndTakesNewEntries) {
 
 TEST_F(Installer, CopiesTheWholeTreeCreatingFolders) {
   folder_.Put("temp/FileInfo.xml", "m");
-  folder_.Put("temp/images/skin/top.png", "png");
+  folder_.PutSigned("temp/images/skin/top.png", "png");
   folder_.PutSigned("temp/ieClient/Tokenix.ocx", InstallFolder::Image("token"));
   folder_.Put("temp/.hidden/skip.txt", "x");
-  std::list<ManifestRecord> list = {{"ieClient\\Tokenix.ocx", "", "2", "9"}};
+  std::list<ManifestRecord> list = {
+      {"ieClient\\Tokenix.ocx", "", "2", std::to_string(InstallFolder::Image("token").size())}};
   EXPECT_TRUE(CopyTree(folder_.dir, "C:\\app\\temp\\", list));
   EXPECT_EQ(folder_.App("FileInfo.xml"), "m");
   EXPECT_EQ(folder_.App("images/skin/top.png"), "png");
@@ -59,8 +72,8 @@ TEST_F(Installer, CopiesTheWholeTreeCreatingFolders) {
 }
 
 TEST_F(Installer, SizeChecksUseTheEntryOfThatVeryFile) {
-  folder_.Put("temp/Quintara.txt", "12345");          // 5 bytes
-  folder_.Put("temp/ieClient/Quintara.txt", "1234567");  // 7 bytes
+  folder_.PutSigned("temp/Quintara.txt", "12345");          // 5 bytes
+  folder_.PutSigned("temp/ieClient/Quintara.txt", "1234567");  // 7 bytes
   // Entries for other files whose local merely contains the name must not be compared.
   std::list<ManifestRecord> list = {{"Quintara.txt", "", "1", "5"},
                                     {"ieClient\\Quintara.txt", "", "1", "7"},
@@ -77,7 +90,8 @@ TEST_F(Installer, AFailureInsideASubfolderFailsTheUpdate) {
   EXPECT_FALSE(CopyTree(folder_.dir, "C:\\app\\temp\\", list));
 }
 
-TEST_F(Installer, ProgramsNeedAValidSignature) {
+// Every file of the pending folder is the publisher's, and a program by name is a program.
+TEST_F(Installer, EveryFileNeedsAValidSignatureAndProgramsMustBePrograms) {
   struct Case {
     const char* name;
     bool signedByPublisher;
@@ -86,16 +100,43 @@ TEST_F(Installer, ProgramsNeedAValidSignature) {
   } cases[] = {
       {"signed.dll", true, true, true},
       {"unsigned.dll", false, true, false},
-      {"readme.txt", false, false, true},
+      {"readme.txt", true, false, true},
+      {"unsigned.txt", false, false, false},
+      {"publisher.pem", false, false, false},
+      {"Tixaro.exe", true, false, false},  // signed, but a text where the launcher goes
   };
   for (const auto& c : cases) {
-    InstallFolder::Script(folder_.root + "/unused", "");
-    std::string content = c.image ? InstallFolder::Image(c.name) : c.name;
+    std::string content = c.image ? InstallFolder::Image(c.name) : std::string("#!/bin/sh\n") + c.name;
     if (c.signedByPublisher) folder_.PutSigned(std::string("temp/") + c.name, content);
     else folder_.Put(std::string("temp/") + c.name, content);
     EXPECT_EQ(CopyTree(folder_.dir, "C:\\app\\temp\\", {}), c.copies) << c.name;
+    EXPECT_EQ(folder_.Exists(folder_.app + "/" + c.name), c.copies) << c.name;
     DeleteTree("C:\\app\\temp\\");
   }
+}
+
+// A copy over an installed file keeps that file's mode, and a program named .exe is runnable
+// after the copy even when it arrived without an execute bit.
+TEST_F(Installer, CopiedFilesKeepTheInstalledModeAndProgramsStayRunnable) {
+  folder_.Put("Tixaro.exe", InstallFolder::Image("v1"));
+  chmod((folder_.app + "/Tixaro.exe").c_str(), 0755);
+  folder_.Put("ieClient/qnSysInfo.ini", "v1");
+  chmod((folder_.app + "/ieClient/qnSysInfo.ini").c_str(), 0600);
+  folder_.PutSigned("temp/Tixaro.exe", InstallFolder::Image("v2"));
+  folder_.PutSigned("temp/Helper.exe", InstallFolder::Image("new"));
+  folder_.PutSigned("temp/ieClient/qnSysInfo.ini", "v2");
+  for (const char* file : {"temp/Tixaro.exe", "temp/Helper.exe", "temp/ieClient/qnSysInfo.ini"}) {
+    chmod((folder_.app + "/" + file).c_str(), 0644);  // as a download arrives
+  }
+  ASSERT_TRUE(CopyTree(folder_.dir, "C:\\app\\temp\\", {}));
+  auto mode = [&](const char* file) {
+    struct stat info;
+    return stat((folder_.app + "/" + file).c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  EXPECT_EQ(mode("Tixaro.exe"), 0755u);
+  EXPECT_EQ(mode("Helper.exe"), 0755u);
+  EXPECT_EQ(mode("ieClient/qnSysInfo.ini"), 0600u);
+  EXPECT_EQ(folder_.App("Tixaro.exe"), InstallFolder::Image("v2"));
 }
 
 TEST_F(Installer, ALauncherThatCannotBeReplacedIsSkippedAnyOtherFileFails) {
@@ -167,6 +208,38 @@ TEST_F(Installer, AFailedRegistrationIsNotMarked) {
   EXPECT_TRUE(RegisterOnce("QNTXR", "Quadmark", "C:\\app\\ieClient\\Quadmark.ocx", false));
 }
 
+// A registration program that is gone or is no program (an update once put a text file where
+// the system folder's regsvr32.exe was) is a failed registration: logged, and win.ini no longer
+// claims the control, also when an earlier start had registered it.
+TEST_F(Installer, ARegistrationThatCannotRunFailsIsLoggedAndUnmarked) {
+  std::string sys = folder_.root + "/win/system32";
+  mkdir(sys.c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"text file", [&] {
+         unlink((sys + "/regsvr32.exe").c_str());
+         std::ofstream(sys + "/regsvr32.exe") << "not a program\n";
+       }},
+      {"missing", [&] { unlink((sys + "/regsvr32.exe").c_str()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.SetRegsvr32("exit 0");
+    unlink((sys + "/regsvr32.exe").c_str());
+    ASSERT_EQ(symlink((folder_.root + "/programs/regsvr32").c_str(), (sys + "/regsvr32.exe").c_str()), 0);
+    ASSERT_TRUE(RegisterOnce("QNTXR", "Webhostor", "C:\\app\\ieClient\\Webhostor.ocx", true));
+    ASSERT_EQ(GetProfileIntA("QNTXR", "Webhostor", 0), 1u);
+    c.breakIt();
+    EXPECT_FALSE(RegisterOnce("QNTXR", "Webhostor", "C:\\app\\ieClient\\Webhostor.ocx", true));
+    EXPECT_EQ(GetProfileIntA("QNTXR", "Webhostor", 7), 7u);
+    std::string log = folder_.Get(DailyLogFile(folder_.root));
+    EXPECT_NE(log.find("控件 Webhostor 未能注册: C:\\app\\ieClient\\Webhostor.ocx"), std::string::npos) << log;
+    unlink(DailyLogFile(folder_.root).c_str());
+  }
+}
+
 TEST_F(Installer, ARegistrationThatHangsIsGivenUpAfterItsTimeLimit) {
   folder_.SetRegsvr32("exec sleep 30");
   DWORD start = GetTickCount();
@@ -186,8 +259,8 @@ class PendingUpdate : public Installer {
     folder_.Put("FileInfo.xml", InstallFolder::Manifest(InstallFolder::Entry("Quintara.exe", "1", 8)));
     folder_.Put("ieClient/FileInfo.xml", "stale backup");
   }
-  void Pending(const std::string& client, size_t manifestSize) {
-    folder_.Put("temp/FileInfo.xml", InstallFolder::Manifest(InstallFolder::Entry("Quintara.exe", "2", manifestSize)));
+  void Pending(const std::string& client, size_t manifestSize, const std::string& version = "2") {
+    folder_.Put("temp/FileInfo.xml", InstallFolder::Manifest(InstallFolder::Entry("Quintara.exe", version, manifestSize)));
     folder_.PutSigned("temp/Quintara.exe", client);
   }
 };
@@ -224,6 +297,38 @@ TEST_F(PendingUpdate, AFailedUpdateRestoresTheManifestAndKeepsTemp) {
   EXPECT_TRUE(folder_.Exists(folder_.app + "/temp/FileInfo.xml"));
   EXPECT_EQ(GetProfileIntA("QNTXR", "TOKENIX", 0), 0u);
   EXPECT_EQ(Log(), "");
+}
+
+// The client is the only downloader: a pending update that can never be applied must not keep it
+// from starting for good. The third failed start in a row discards it.
+TEST_F(PendingUpdate, AnUpdateThatKeepsFailingIsDiscardedAtTheThirdStart) {
+  Pending(InstallFolder::Image("v2 client"), 3);
+  std::string before = folder_.App("FileInfo.xml");
+  for (UpdateOutcome expected : {UpdateOutcome::kFailed, UpdateOutcome::kFailed, UpdateOutcome::kDiscarded}) {
+    std::list<ManifestRecord> list;
+    EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), expected);
+    EXPECT_EQ(folder_.App("FileInfo.xml"), before);
+  }
+  EXPECT_FALSE(folder_.Exists(folder_.app + "/temp"));
+  EXPECT_FALSE(folder_.Exists(folder_.app + "/ieClient/Porticon.ini"));  // the count starts afresh
+  EXPECT_EQ(GetProfileIntA("QNTXR", "TOKENIX", 0), 1u);  // as a start without an update
+  std::string log = folder_.Get(DailyLogFile(folder_.root));
+  EXPECT_NE(log.find("程序更新未能应用 (连续第 2 次)"), std::string::npos) << log;
+  EXPECT_NE(log.find("程序更新连续 3 次未能应用, 已放弃; 下次启动时重新下载"), std::string::npos) << log;
+
+  // A success in between starts the count again.
+  Pending(InstallFolder::Image("v2 client"), 3);
+  std::list<ManifestRecord> list;
+  EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), UpdateOutcome::kFailed);
+  std::string client = InstallFolder::Image("v3 client");
+  Pending(client, client.size());
+  list.clear();
+  EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), UpdateOutcome::kApplied);
+  Pending(InstallFolder::Image("v4 client"), 3, "3");
+  for (UpdateOutcome expected : {UpdateOutcome::kFailed, UpdateOutcome::kFailed}) {
+    list.clear();
+    EXPECT_EQ(ApplyPendingUpdate(folder_.dir, &list), expected);
+  }
 }
 
 TEST_F(PendingUpdate, AFailureWithoutAnInstalledManifestLeavesNone) {

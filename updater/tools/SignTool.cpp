@@ -1,13 +1,14 @@
-// Signs release files: every program, library and control of an install folder carries a
-// detached signature that the launcher and the client check against the pinned publisher key.
+// Signs release files: every file of a release and its manifest carry a detached signature that
+// the launcher and the client check against the publisher key built into them.
 //   quintara-sign keygen <private.pem> <public.pem>
 //   quintara-sign public <private.pem> <public.pem>   (the public key of a private key)
-//   quintara-sign sign <private.pem> <file>...        (writes <file>.sig)
+//   quintara-sign sign <private.pem> <file>...        (writes <file>.sig; any kind of file)
 //   quintara-sign sign-images <private.pem> <folder>  (every program, library and control below)
 //   quintara-sign verify <public.pem> <file>...
-//   quintara-sign manifest <folder> <version> <output> <path>...
-//     (an update manifest listing each path below folder at version, with its size; the urls
-//      are the paths below the stand-in server's download prefix)
+//   quintara-sign manifest <private.pem> <folder> <version> <output> <path>...
+//     (an update manifest listing each path below folder at version, with its size, and its
+//      signature <output>.sig; the urls are the paths below the stand-in server's download
+//      prefix)
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -29,7 +30,7 @@ int Usage() {
                "       quintara-sign sign <private.pem> <file>...\n"
                "       quintara-sign sign-images <private.pem> <folder>\n"
                "       quintara-sign verify <public.pem> <file>...\n"
-               "       quintara-sign manifest <folder> <version> <output> <path>...\n");
+               "       quintara-sign manifest <private.pem> <folder> <version> <output> <path>...\n");
   return 2;
 }
 
@@ -59,10 +60,13 @@ bool SignImagesBelow(const std::string& key, const std::string& folder, int& cou
 }
 
 int WriteManifest(int argc, char** argv) {
-  if (argc < 5) return Usage();
-  std::string folder = argv[2];
+  if (argc < 6) return Usage();
+  std::string key = argv[2];
+  std::string folder = argv[3];
+  std::string version = argv[4];
+  std::string output = argv[5];
   std::map<std::string, ManifestRecord> files;
-  for (int i = 5; i < argc; ++i) {
+  for (int i = 6; i < argc; ++i) {
     std::string relative = argv[i];
     struct stat info;
     if (stat((folder + "/" + relative).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -73,12 +77,17 @@ int WriteManifest(int argc, char** argv) {
     for (char& c : local) {
       if (c == '/') c = '\\';
     }
-    files[local] = {local, std::string(kUpdateDownloadPrefix) + relative, argv[3], std::to_string(info.st_size)};
+    files[local] = {local, std::string(kUpdateDownloadPrefix) + relative, version, std::to_string(info.st_size)};
   }
   std::string text = FormatManifest(files);
-  FILE* out = std::fopen(argv[4], "wb");
+  FILE* out = std::fopen(output.c_str(), "wb");
   if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
-    std::fprintf(stderr, "quintara-sign: cannot write %s\n", argv[4]);
+    std::fprintf(stderr, "quintara-sign: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  // The client takes no manifest that the publisher did not sign.
+  if (!winlayer::SignFile(key, output)) {
+    std::fprintf(stderr, "quintara-sign: cannot sign %s with %s\n", output.c_str(), key.c_str());
     return 1;
   }
   return 0;

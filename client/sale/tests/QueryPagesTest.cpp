@@ -184,7 +184,7 @@ TEST_F(QueryPagesTest, AnAreaWithoutSectionsDisablesTheNextLevelButListsItsItems
   EXPECT_FALSE(page.m_level2.IsWindowEnabled());
   EXPECT_FALSE(page.GetDlgItem(1056)->IsWindowEnabled());
   EXPECT_TRUE(page.m_items.IsWindowEnabled());
-  EXPECT_EQ(3, page.m_items.GetCount());
+  EXPECT_EQ(5, page.m_items.GetCount());
   page.m_items.SetCurSel(2);
   EXPECT_EQ("P8", page.ItemCode(dialogLists_));
   page.DestroyWindow();

@@ -117,7 +117,7 @@ TEST_F(SaleScreenTest, ThreeAreasOpenThePickerAndTheStallsComeWithLegendLimitsAn
   EXPECT_EQ(73, GridCall(sale_->m_grid, 52));
   EXPECT_EQ("A01", sale_->m_area.field[1]);
   EXPECT_EQ("21", sale_->m_saleFlags);
-  EXPECT_EQ(8u, sale_->m_mapModel.legendList.size());  // the whole hall's legend
+  EXPECT_EQ(10u, sale_->m_mapModel.legendList.size());  // the whole hall's legend
   EXPECT_EQ("6", sale_->m_mapModel.limitTextA);
   EXPECT_EQ("10", sale_->m_mapModel.limitTextB);
   EXPECT_EQ(std::string("大剧院 池座") + kMapCaptionSuffix, std::string(sale_->m_mapCaption));
@@ -212,7 +212,7 @@ TEST_F(SaleScreenTest, AQuantityAreaAsksForPricesAndNoSeatMap) {
     ModalScript script({PickAreaItem("A03")});
     sale_->SetSession(Session("SES-1001", "3"));
   }
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 2 && sale_->IsWindowEnabled(); }));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 4 && sale_->IsWindowEnabled(); }));
   winlayer::PumpPending();
   EXPECT_EQ(0, sale_->m_seatMode);
   EXPECT_FALSE(sale_->m_grid.IsWindowVisible());

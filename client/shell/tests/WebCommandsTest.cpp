@@ -14,14 +14,18 @@
 #include "LayoutProtocol.h"
 #include "LayoutService.h"
 #include "LoopbackServer.h"
+#include "MapProtocol.h"
+#include "MapService.h"
 #include "MSXMLDoc.h"
 #include "MainView.h"
+#include "PriceLevelMapDlg.h"
 #include "QuintaraApp.h"
 #include "SaleService.h"
 #include "SaleTestInstall.h"
 #include "ScrollHostDlg.h"
 #include "SeatLayoutDlg.h"
 #include "ServerPages.h"
+#include "SessionSeatMapDlg.h"
 #include "ShellMessages.h"
 #include "ShellResources.h"
 #include "ShellTexts.h"
@@ -46,6 +50,7 @@ class WebCommands : public ClientInstall {
     standin::AddVenueService(server_);
     standin::AddSaleService(server_);
     standin::AddLayoutService(server_);
+    standin::AddMapService(server_);
     server_.SetRequestLog([this](const std::string& line) {
       std::lock_guard<std::mutex> guard(linesLock_);
       lines_.push_back(line);
@@ -319,12 +324,57 @@ TEST_F(WebCommands, EveryCodeOpensItsWindowFromTheServersPages) {
     }});
     Click(prices, LinkWith(prices, {"<code>5</code>", "key=\"A03\"", "sesKey=\"SES-1001\""}));
     EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(base_ + "/" + standin::kQuantityLevelsPage + "?ses=SES-1001&area=A03", url);
+    EXPECT_EQ(base_ + kPriceLevelPage + "?session=SES-1001&area=A03", url);
     EXPECT_EQ(kPriceLevelPageTitle, title);
-    EXPECT_EQ("票价等级", pageTitle);
+    EXPECT_EQ(0u, pageTitle.rfind("票价等级 - ", 0)) << pageTitle;
     EXPECT_EQ(800, size.Width());
   }
   EXPECT_EQ(tabs, view_->m_tabs.PageCount());
+  EXPECT_TRUE(Logged(std::string("GET /boxoffice") + kPriceLevelPage + " 200 area=A03 session=SES-1001"));
+
+  // Code 5 for an area with a map: the price-level tab, fed the page's keys; code 6 the session
+  // seat map's tab, here for the session's area the module asks for; a second code 5 finds the
+  // price-level tab again and feeds it again.
+  const std::string pricesTab = base_ + "/" + kPriceLevelsPage;
+  auto idle = [](CSeatMapModule* map) {
+    return winlayer::PumpUntil([&] { return !map->RequestOut() && map->IsWindowEnabled(); }, 15000);
+  };
+  Click(prices, LinkWith(prices, {"<code>5</code>", "key=\"A01\"", "sesKey=\"SES-1001\""}));
+  EXPECT_EQ(tabs + 1, view_->m_tabs.PageCount());
+  EXPECT_EQ(kPriceLevelMapTarget, ActiveName());
+  auto* levels = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, view_->ActiveModule());
+  ASSERT_TRUE(levels);
+  ASSERT_TRUE(idle(levels));
+  EXPECT_EQ("SES-1001", levels->m_session.field[0]);
+  EXPECT_EQ("A01", levels->m_area.field[1]);
+  EXPECT_EQ("L-A01@SES-1001", levels->m_fourthKey);
+  EXPECT_EQ(47, GridCall(levels->m_grid, 51));
+  EXPECT_TRUE(Logged(std::string("POST /boxoffice") + kPriceMapLoadPath + " 200 area=A01 areakind= layout=L-A01@SES-1001 session=SES-1001"));
+  view_->m_tabs.OpenPage(pricesTab.c_str(), "", nullptr, 0);
+  {
+    ModalScript script({PickArea("A02")});
+    Click(prices, LinkWith(prices, {"<code>6</code>", "key=\"\"", "flag=\"2\"", "sesKey=\"SES-1001\""}));
+    EXPECT_TRUE(script.Finished());
+  }
+  EXPECT_EQ(tabs + 2, view_->m_tabs.PageCount());
+  EXPECT_EQ(kSessionSeatMapTarget, ActiveName());
+  auto* seats = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, view_->ActiveModule());
+  ASSERT_TRUE(seats);
+  ASSERT_TRUE(idle(seats));
+  EXPECT_EQ("SES-1001", seats->m_session.field[0]);
+  EXPECT_EQ("A02", seats->m_area.field[1]);
+  EXPECT_EQ("楼座", seats->m_area.field[0]);
+  EXPECT_TRUE(Logged(std::string("POST /boxoffice") + kSeatMapLoadPath + " 200 area=A02 areakind=1 layout= session=SES-1001"));
+  winlayer::PumpPending();
+  Snapshot(theApp.m_pMainWnd->m_hWnd, "main-window-seat-map-by-web-command.png");
+  view_->m_tabs.OpenPage(pricesTab.c_str(), "", nullptr, 0);
+  Click(prices, LinkWith(prices, {"<code>5</code>", "key=\"A02\"", "sesKey=\"SES-1001\""}));
+  EXPECT_EQ(tabs + 2, view_->m_tabs.PageCount());
+  EXPECT_EQ(levels, view_->ActiveModule());
+  ASSERT_TRUE(idle(levels));
+  EXPECT_EQ("A02", levels->m_area.field[1]);
+  view_->m_tabs.OpenPage(pricesTab.c_str(), "", nullptr, 0);
+  tabs = view_->m_tabs.PageCount();
 
   // Code 0 in a tab page closes its tab.
   prices->Navigate((base_ + "/" + standin::kSessionDetailPage + "?ses=SES-1001").c_str());

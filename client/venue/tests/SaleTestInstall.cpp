@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuyerService.h"
 #include "HttpTask.h"
+#include "MapService.h"
 #include "QuintaraApp.h"
 #include "SaleService.h"
 #include "ServerProtocol.h"
@@ -86,6 +88,8 @@ void SaleTestInstall::StartServer() {
   server_ = std::make_unique<standin::StandInServer>();
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
+  standin::AddMapService(*server_);
+  standin::AddBuyerService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());

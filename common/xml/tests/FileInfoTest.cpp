@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -69,6 +70,52 @@ TEST_F(ManifestTest, RefusesLocalsThatLeaveTheProgramFolder) {
   }
 }
 
+// A manifest that no program folder can hold would fail at every start: it is refused whole.
+TEST_F(ManifestTest, AManifestWhosePathsClashIsRefusedWhole) {
+  struct Case {
+    std::vector<std::string> locals;
+    std::string refusal;  // empty: taken, with the normalised locals below
+    std::vector<std::string> taken;
+  } cases[] = {
+      {{"ieClient\\note.txt", "ieClient/note.txt"}, "\"ieClient\\note.txt\" and \"ieClient/note.txt\" name one file", {}},
+      {{"Skin\\top.png", "skin\\TOP.png"}, "\"Skin\\top.png\" and \"skin\\TOP.png\" name one file", {}},
+      {{"Quintara.exe", "Quintara.exe\\x.txt"}, "\"Quintara.exe\\x.txt\" lies inside the file \"Quintara.exe\"", {}},
+      {{"ieClient", "IECLIENT\\Tokenix.ocx"}, "\"IECLIENT\\Tokenix.ocx\" lies inside the file \"ieClient\"", {}},
+      {{"a.txt", "."}, "an entry has an empty path", {}},
+      {{".\\", "a.txt"}, "an entry has an empty path", {}},
+      {{""}, "an entry has an empty path", {}},
+      {{"Quintara.exe", "Quintara.exe.SIG"}, "\"Quintara.exe.SIG\" is the path of a signature", {}},
+      // What is not a clash: one spelling twice (the later wins), "." and doubled separators.
+      {{"a.txt", "a.txt"}, "", {"a.txt"}},
+      {{".\\ieClient\\.\\x.ocx", "images//top.png", "ieClient.txt"}, "", {"ieClient.txt", "ieClient\\x.ocx", "images\\top.png"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = "<AutoUpdata>";
+    for (const auto& local : c.locals) text += "<file local=\"" + local + "\" version=\"1\"/>";
+    CFileInfo info;
+    info.m_files["kept"] = {"kept", "", "1", "1"};  // what an earlier read left
+    info.Parse(text + "</AutoUpdata>");
+    EXPECT_EQ(info.m_refusal, c.refusal) << text;
+    if (c.refusal.empty()) {
+      std::vector<std::string> expected = c.taken;
+      expected.push_back("kept");
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(Locals(info), expected) << text;
+    } else {
+      EXPECT_TRUE(info.m_files.empty()) << text;
+    }
+  }
+}
+
+TEST_F(ManifestTest, EntriesAreFoundWithoutRegardToCaseOrSeparator) {
+  CFileInfo info;
+  info.Parse("<AutoUpdata><file local=\"ieClient\\Tokenix.ocx\" version=\"4\"/></AutoUpdata>");
+  const ManifestRecord* found = FindManifestEntry(info.m_files, "IECLIENT/tokenix.ocx");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->version, "4");
+  EXPECT_EQ(FindManifestEntry(info.m_files, "Tokenix.ocx"), nullptr);
+}
+
 TEST_F(ManifestTest, ALargeManifestIsReadWhole) {
   char pattern[] = "/tmp/manifest-XXXXXX";
   std::string root = mkdtemp(pattern);
@@ -121,26 +168,51 @@ TEST(LocalPaths, CompareWithoutRegardToCaseOrSeparator) {
 
 #include "CodeSignature.h"
 #include "winlayer/CodeSigning.h"
+#include "winlayer/TrustedPublisher.h"
 
 namespace {
 
-TEST(SignatureCheck, ProgramsNeedThePinnedSignatureOtherFilesPass) {
+// Every file of an update needs the publisher's signature; beyond that, a file named as a program,
+// library or control must be a program of this machine, whatever its first bytes say.
+TEST(SignatureCheck, EveryFileNeedsThePublishersSignatureAndProgramsMustBeProgramsByName) {
   char pattern[] = "/tmp/signature-XXXXXX";
   std::string root = mkdtemp(pattern);
-  ASSERT_TRUE(winlayer::GenerateSigningKey(root + "/k.pem", root + "/publisher.pem"));
-  winlayer::SetTrustedPublisherKey(root + "/publisher.pem");
-  std::string elf = std::string("\x7f" "ELF", 4) + std::string(64, '\1');
-  std::ofstream(root + "/signed.dll", std::ios::binary) << elf;
-  std::ofstream(root + "/unsigned.dll", std::ios::binary) << elf;
-  std::ofstream(root + "/qnSetPrint.ini", std::ios::binary) << "[Print]\r\n";
-  ASSERT_TRUE(winlayer::SignFile(root + "/k.pem", root + "/signed.dll"));
+  ASSERT_TRUE(winlayer::GenerateSigningKey(root + "/k.pem", root + "/trusted.pem"));
+  ASSERT_TRUE(winlayer::GenerateSigningKey(root + "/other.pem", root + "/other-public.pem"));
+  winlayer::SetTrustedPublisherKey(root + "/trusted.pem");
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  std::string native(256, '\0');
+  self.read(native.data(), 256);
+  std::string foreignElf = std::string("\x7f" "ELF", 4) + std::string(64, '\1');
   struct Case {
     const char* name;
-    bool passes;
-  } cases[] = {{"signed.dll", true}, {"unsigned.dll", false}, {"qnSetPrint.ini", true}, {"missing.ini", false}};
+    std::string content;
+    const char* key;  // null: unsigned
+    UpdateFileCheck expected;
+  } cases[] = {
+      {"signed.dll", native, "k.pem", UpdateFileCheck::kPasses},
+      {"unsigned.dll", native, nullptr, UpdateFileCheck::kSignature},
+      {"foreign.ocx", native, "other.pem", UpdateFileCheck::kSignature},
+      {"qnSetPrint.ini", "[Print]\r\n", "k.pem", UpdateFileCheck::kPasses},
+      {"unsigned.ini", "[Print]\r\n", nullptr, UpdateFileCheck::kSignature},
+      {"publisher.pem", "-----BEGIN PUBLIC KEY-----\n", "other.pem", UpdateFileCheck::kSignature},
+      {"Tixaro.exe", "#!/bin/sh\necho replaced > /tmp/x\n", "k.pem", UpdateFileCheck::kNotAProgram},
+      {"Grid.DLL", foreignElf, "k.pem", UpdateFileCheck::kNotAProgram},
+      {"Tokenix.ocx", "MZ" + std::string(64, '\0'), "k.pem", UpdateFileCheck::kNotAProgram},
+      {"picture.png", native, "k.pem", UpdateFileCheck::kPasses},  // a program's bytes under another name
+      {"missing.ini", "", nullptr, UpdateFileCheck::kSignature},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(PassesSignatureCheck(winlayer::ToWindowsPath(root + "/" + c.name)), c.passes) << c.name;
+    std::string path = root + "/" + c.name;
+    if (std::string(c.name) != "missing.ini") std::ofstream(path, std::ios::binary) << c.content;
+    if (c.key) {
+      ASSERT_TRUE(winlayer::SignFile(root + "/" + c.key, path)) << c.name;
+    }
+    EXPECT_EQ(CheckUpdateFile(winlayer::ToWindowsPath(path), c.name), c.expected) << c.name;
+    EXPECT_EQ(PassesSignatureCheck(winlayer::ToWindowsPath(path)), c.key && std::string(c.key) == "k.pem") << c.name;
   }
+  // The name it is installed under decides, not the name it was downloaded under.
+  EXPECT_EQ(CheckUpdateFile(winlayer::ToWindowsPath(root + "/Tixaro.exe"), "readme.txt"), UpdateFileCheck::kPasses);
   winlayer::SetTrustedPublisherKey("");
   std::system(("rm -rf '" + root + "'").c_str());
 }

@@ -158,6 +158,13 @@ std::string ItemText(HWND control, UINT lengthMessage, UINT textMessage, int ind
   return text;
 }
 
+// Characters of a UTF-8 text: the limits of DDV_MaxChars are what the operator types, not bytes.
+size_t CharacterCount(const char* text) {
+  size_t count = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) count += (*p & 0xC0) != 0x80;
+  return count;
+}
+
 }  // namespace
 
 void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
@@ -285,7 +292,7 @@ void AFXAPI DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars) {
     ::SendMessageA(pDX->m_hWndLastControl, message, static_cast<WPARAM>(nChars), 0);
     return;
   }
-  if (value.GetLength() > nChars) {
+  if (static_cast<long long>(CharacterCount(value.GetString())) > nChars) {
     char prompt[128];
     std::snprintf(prompt, sizeof prompt, afxtexts::kMaxCharsFormat, nChars);
     Report(pDX, prompt);

@@ -106,6 +106,7 @@ const BadInput kBadInputs[] = {
     {"ok", "", 12},
     {"ok", "99999999999", 12},
     {"123456789", "1", 11},  // more than the 8 characters DDV_MaxChars allows
+    {"一二三四五六七八九", "1", 11},  // nine characters, counted as characters
 };
 
 TEST_F(DataExchangeTest, FailedConversionReportsAndFocusesTheControl) {
@@ -134,6 +135,29 @@ TEST_F(DataExchangeTest, FailedConversionReportsAndFocusesTheControl) {
     dialog.SendMessage(WM_COMMAND, IDOK);
     EXPECT_TRUE(dialog.IsWindowVisible());
   }
+}
+
+// The limits count characters, not bytes of UTF-8: eight Chinese characters are 24 bytes.
+TEST_F(DataExchangeTest, LimitsCountCharactersAsTheOperatorSeesThem) {
+  CExchangeDialog dialog;
+  ASSERT_TRUE(dialog.Create(kExchangeDialog));
+  HWND h = dialog.m_hWnd;
+  ::SetFocus(::GetDlgItem(h, 11));
+  ::SendDlgItemMessageA(h, 11, EM_SETSEL, 0, -1);
+  // Typing stops at the eighth character; a pasted text is cut at it.
+  TypeText("一二三四五六七八九十");
+  EXPECT_EQ(WindowText(::GetDlgItem(h, 11)), "一二三四五六七八");
+  ASSERT_TRUE(dialog.UpdateData(TRUE));
+  EXPECT_EQ(dialog.m_name, "一二三四五六七八");
+  // "二" (bytes 3 to 6) replaced: one character of room, so one of the two goes in.
+  ::SendDlgItemMessageA(h, 11, EM_SETSEL, 3, 6);
+  ::SendDlgItemMessageA(h, 11, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("ab"));
+  EXPECT_EQ(WindowText(::GetDlgItem(h, 11)), "一a三四五六七八");
+  // Mixed widths: seven Chinese characters and one letter fill the eight.
+  ::SetDlgItemTextA(h, 11, "");
+  ::SendDlgItemMessageA(h, 11, EM_SETSEL, 0, -1);
+  TypeText("一二三四五六七xy");
+  EXPECT_EQ(WindowText(::GetDlgItem(h, 11)), "一二三四五六七x");
 }
 
 TEST_F(DataExchangeTest, BoundControlsAreTheDialogsOwnObjects) {

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fnmatch.h>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,22 @@ DWORD AttributesOf(const struct stat& info) {
   return attributes;
 }
 
+// Windows starts a file named "<name>.exe" whose content is a program; here such a file needs
+// its execute bit, so a program image placed under that name by a copy or a move gets one
+// (wherever reading is allowed). Other files keep the mode they have.
+void KeepProgramRunnable(const std::string& path, int fd) {
+  size_t length = path.size();
+  if (length < 4 || strcasecmp(path.c_str() + length - 4, ".exe") != 0) return;
+  unsigned char head[4] = {};
+  if (pread(fd, head, sizeof(head), 0) != static_cast<ssize_t>(sizeof(head)) || std::memcmp(head, "\x7f" "ELF", 4) != 0) {
+    return;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0) return;
+  mode_t mode = info.st_mode & 07777;
+  fchmod(fd, mode | ((mode & 0444) >> 2));
+}
+
 bool CopyContents(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -43,13 +60,18 @@ bool CopyContents(const std::string& from, const std::string& to) {
     errno = EISDIR;
     return false;
   }
+  // A file copied over an existing one keeps that file's mode (a program stays runnable); a new
+  // file takes the source's.
+  struct stat existing;
+  bool replaces = stat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   // Write beside the target and rename, so a failed copy never leaves a truncated target.
   std::string temp = to + ".copy-tmp";
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
+  int out = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
   if (out < 0) {
     close(in);
     return false;
   }
+  if (replaces) fchmod(out, existing.st_mode & 07777);
   std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
@@ -72,6 +94,7 @@ bool CopyContents(const std::string& from, const std::string& to) {
     if (!ok) break;
   }
   close(in);
+  if (ok) KeepProgramRunnable(to, out);
   if (close(out) != 0) ok = false;
   if (ok && rename(temp.c_str(), to.c_str()) != 0) ok = false;
   if (!ok) {
@@ -198,7 +221,14 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
+  if (rename(from.c_str(), to.c_str()) == 0) {
+    int fd = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      KeepProgramRunnable(to, fd);
+      close(fd);
+    }
+    return TRUE;
+  }
   if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && CopyContents(from, to)) {
     unlink(from.c_str());
     return TRUE;

@@ -866,8 +866,9 @@ namespace {
 
 // Adds an area (client coordinates) to the window's update region. A window without
 // WS_CLIPCHILDREN paints over its children, so the children under the area are invalidated too,
-// and every window goes to the end of the paint list: it is painted after its parent.
-void InvalidateArea(HWND window, RECT area, bool erase) {
+// and every window goes to the end of the paint list: it is painted after its parent. Such a
+// paint covers the children's own children as well (covered), whatever their parents' style.
+void InvalidateArea(HWND window, RECT area, bool erase, bool covered = false) {
   auto object = FindWindowObject(window);
   if (!object) return;
   std::vector<std::pair<HWND, RECT>> children;
@@ -877,7 +878,7 @@ void InvalidateArea(HWND window, RECT area, bool erase) {
     else object->updateRect = area;
     object->updatePending = true;
     if (erase) object->eraseBackground = true;
-    if (!(object->style & WS_CLIPCHILDREN)) {
+    if (covered || !(object->style & WS_CLIPCHILDREN)) {
       for (HWND child : object->children) {
         auto c = FindWindowObject(child);
         if (c && (c->style & WS_VISIBLE)) children.emplace_back(child, c->rect);
@@ -897,7 +898,7 @@ void InvalidateArea(HWND window, RECT area, bool erase) {
     OffsetRect(&overlap, -placed.left, -placed.top);
     RECT client;
     GetClientRect(child, &client);
-    if (IntersectRect(&overlap, &overlap, &client)) InvalidateArea(child, overlap, erase);
+    if (IntersectRect(&overlap, &overlap, &client)) InvalidateArea(child, overlap, erase, true);
   }
 }
 

@@ -1,4 +1,4 @@
-// WinVerifyTrust: is a program, library or control file signed by the pinned publisher?
+// WinVerifyTrust: is a file signed by the publisher the program trusts?
 #pragma once
 
 #include "guiddef.h"
@@ -50,9 +50,9 @@ struct WINTRUST_DATA {
 };
 typedef WINTRUST_DATA* PWINTRUST_DATA;
 
-// 0 when the file is an executable image (ELF or PE, or a "#!" script) whose detached signature
-// "<file>.sig" verifies against the pinned publisher key. Otherwise: TRUST_E_SUBJECT_FORM_UNKNOWN
-// for a file that is no program, TRUST_E_NOSIGNATURE without a signature, TRUST_E_BAD_DIGEST for
-// a signature that does not verify, CERT_E_UNTRUSTEDROOT when no publisher key is pinned,
-// CRYPT_E_FILE_ERROR when the file cannot be read.
+// 0 when the file's detached signature "<file>.sig" verifies against the trusted publisher key
+// (winlayer/TrustedPublisher.h); any file can be signed, as with a catalog signature. Otherwise:
+// TRUST_E_NOSIGNATURE without a signature, TRUST_E_BAD_DIGEST for a signature that does not
+// verify, CERT_E_UNTRUSTEDROOT when no usable publisher key is there, CRYPT_E_FILE_ERROR when the
+// file cannot be read, TRUST_E_SUBJECT_FORM_UNKNOWN for a request that names no file.
 LONG WinVerifyTrust(HWND window, GUID* action, LPVOID data);

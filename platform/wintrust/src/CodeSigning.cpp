@@ -1,33 +1,28 @@
 // Ed25519 keys, signing and verification of whole files through OpenSSL.
 #include "winlayer/CodeSigning.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <elf.h>
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include "PathMap.h"
-#include "WinBase.h"
 #include "wintrust.h"
 
 namespace winlayer {
 namespace {
 
 constexpr size_t kSignatureSize = 64;
-
-std::mutex g_keyMutex;
-std::string g_keyOverride;
 
 struct KeyDeleter {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -86,11 +81,10 @@ bool ReadSmallFile(const std::string& path, std::string& out, size_t limit) {
   return out.size() <= limit;
 }
 
-Key ReadPublicKey(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return nullptr;
-  Key key(PEM_read_PUBKEY(file, nullptr, nullptr, nullptr));
-  std::fclose(file);
+Key ReadPublicKey(const std::string& pem) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> text(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  if (!text) return nullptr;
+  Key key(PEM_read_bio_PUBKEY(text.get(), nullptr, nullptr, nullptr));
   // Only the one algorithm is pinned: any other key type is no publisher of ours.
   if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return nullptr;
   return key;
@@ -103,15 +97,6 @@ Key ReadPrivateKey(const std::string& path) {
   std::fclose(file);
   if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return nullptr;
   return key;
-}
-
-// The running program's folder as the layer reports it (tests may give the program another home).
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
-  if (n == 0 || n >= sizeof(path)) return ".";
-  std::string program = MapPath(path);
-  return program.substr(0, program.rfind('/'));
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, mode_t mode) {
@@ -127,20 +112,6 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 
 }  // namespace
 
-void SetTrustedPublisherKey(const std::string& posixPemPath) {
-  std::lock_guard<std::mutex> lock(g_keyMutex);
-  g_keyOverride = posixPemPath;
-}
-
-std::string TrustedPublisherKeyPath() {
-  {
-    std::lock_guard<std::mutex> lock(g_keyMutex);
-    if (!g_keyOverride.empty()) return g_keyOverride;
-  }
-  if (const char* env = std::getenv("WINLAYER_TRUSTED_PUBLISHER"); env && *env) return env;
-  return ProgramFolder() + "/" + kPublisherKeyFileName;
-}
-
 bool IsExecutableImage(const std::string& posixPath) {
   unsigned char head[4] = {};
   FILE* file = std::fopen(posixPath.c_str(), "rb");
@@ -151,6 +122,38 @@ bool IsExecutableImage(const std::string& posixPath) {
   if (n >= 2 && head[0] == 'M' && head[1] == 'Z') return true;
   // A script is started as a program too, so it is held to the same rule.
   return n >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+bool IsNativeImage(const std::string& posixPath) {
+  FILE* file = std::fopen(posixPath.c_str(), "rb");
+  if (!file) return false;
+  unsigned char head[EI_NIDENT + 4] = {};
+  size_t n = std::fread(head, 1, sizeof(head), file);
+  std::fclose(file);
+  if (n < sizeof(head) || std::memcmp(head, ELFMAG, SELFMAG) != 0) return false;
+  const unsigned char ownClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  const uint16_t probe = 1;
+  const unsigned char ownOrder = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? ELFDATA2LSB : ELFDATA2MSB;
+  if (head[EI_CLASS] != ownClass || head[EI_DATA] != ownOrder) return false;
+  // e_type and e_machine follow the identification bytes, in the file's (our) byte order.
+  uint16_t type = 0;
+  uint16_t machine = 0;
+  std::memcpy(&type, head + EI_NIDENT, sizeof(type));
+  std::memcpy(&machine, head + EI_NIDENT + 2, sizeof(machine));
+#if defined(__x86_64__)
+  const uint16_t ownMachine = EM_X86_64;
+#elif defined(__aarch64__)
+  const uint16_t ownMachine = EM_AARCH64;
+#elif defined(__i386__)
+  const uint16_t ownMachine = EM_386;
+#elif defined(__arm__)
+  const uint16_t ownMachine = EM_ARM;
+#elif defined(__riscv)
+  const uint16_t ownMachine = EM_RISCV;
+#else
+#error "the machine type of this build is not known"
+#endif
+  return machine == ownMachine && (type == ET_EXEC || type == ET_DYN);
 }
 
 bool GenerateSigningKey(const std::string& privatePemPath, const std::string& publicPemPath) {
@@ -202,12 +205,19 @@ bool SignFile(const std::string& privatePemPath, const std::string& posixFile) {
 }
 
 LONG VerifyFileSignature(const std::string& posixFile, const std::string& publicPemPath) {
+  std::string pem;
+  // A public key file is a few hundred bytes; anything longer is no key of ours.
+  if (!ReadSmallFile(publicPemPath, pem, 4096)) pem.clear();
+  return VerifyFileSignatureWithKey(posixFile, pem);
+}
+
+LONG VerifyFileSignatureWithKey(const std::string& posixFile, const std::string& publicPem) {
   if (access(posixFile.c_str(), R_OK) != 0) return CRYPT_E_FILE_ERROR;
-  if (!IsExecutableImage(posixFile)) return TRUST_E_SUBJECT_FORM_UNKNOWN;
+  // Every file of a release is signed, not only its programs (as a catalog signature covers any file).
   std::string signature;
   if (!ReadSmallFile(posixFile + kSignatureSuffix, signature, kSignatureSize)) return TRUST_E_NOSIGNATURE;
   if (signature.size() != kSignatureSize) return TRUST_E_NOSIGNATURE;
-  Key key = ReadPublicKey(publicPemPath);
+  Key key = ReadPublicKey(publicPem);
   if (!key) return CERT_E_UNTRUSTEDROOT;
   MappedFile file(posixFile);
   if (!file.ok()) return CRYPT_E_FILE_ERROR;

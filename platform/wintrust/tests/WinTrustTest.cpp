@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include "PathMap.h"
+#include "WinBase.h"
 #include "WinNls.h"
 #include "softpub.h"
 #include "winlayer/CodeSigning.h"
+#include "winlayer/TrustedPublisher.h"
 #include "wintrust.h"
 
 namespace {
@@ -65,8 +67,12 @@ TEST_F(SignedFiles, AcceptsOnlyFilesSignedByThePinnedPublisher) {
       {"unsigned.ocx", kElf, nullptr, "", TRUST_E_NOSIGNATURE},
       {"tampered.dll", kElf, "release.key", "!", TRUST_E_BAD_DIGEST},
       {"foreign.dll", kElf, "other.key", "", TRUST_E_BAD_DIGEST},
-      {"settings.ini", "[Print]\r\nMode=1\r\n", nullptr, "", TRUST_E_SUBJECT_FORM_UNKNOWN},
-      {"empty.exe", "", nullptr, "", TRUST_E_SUBJECT_FORM_UNKNOWN},
+      // Every kind of file is signed, not only programs.
+      {"settings.ini", "[Print]\r\nMode=1\r\n", "release.key", "", 0},
+      {"unsigned.ini", "[Print]\r\nMode=1\r\n", nullptr, "", TRUST_E_NOSIGNATURE},
+      {"foreign.pem", "-----BEGIN PUBLIC KEY-----\n", "other.key", "", TRUST_E_BAD_DIGEST},
+      {"empty.exe", "", nullptr, "", TRUST_E_NOSIGNATURE},
+      {"signed-empty.txt", "", "release.key", "", 0},
   };
   for (const auto& c : cases) {
     std::string path = root_ + "/" + c.name;
@@ -117,6 +123,62 @@ TEST_F(SignedFiles, OtherActionsAreUnknown) {
   ASSERT_TRUE(winlayer::SignFile(root_ + "/release.key", path));
   EXPECT_EQ(Verify(path, GUID_NULL), TRUST_E_ACTION_UNKNOWN);
   EXPECT_EQ(Verify(root_ + "/missing.exe"), CRYPT_E_FILE_ERROR);
+}
+
+// Without a test key the build's own publisher is trusted; a key file beside the program, or one
+// that an update could bring, changes nothing.
+TEST_F(SignedFiles, TheBuiltInPublisherIsTrustedAndNoFileOfTheProgramFolder) {
+  winlayer::SetTrustedPublisherKey("");
+  std::ifstream in(PUBLISHER_KEY_FILE, std::ios::binary);
+  EXPECT_EQ(winlayer::TrustedPublisherKey(), std::string(std::istreambuf_iterator<char>(in), {}));
+  mkdir((root_ + "/app").c_str(), 0755);
+  std::string path = root_ + "/app/Quintara.exe";
+  WriteBytes(path, kElf);
+  ASSERT_TRUE(winlayer::SignFile(root_ + "/other.key", path));
+  ASSERT_TRUE(winlayer::WritePublicKey(root_ + "/other.key", root_ + "/app/publisher.pem"));
+  winlayer::SetProgramFileOverride(path);
+  EXPECT_EQ(Verify(path), TRUST_E_BAD_DIGEST);
+  winlayer::SetProgramFileOverride("");
+  // A test may still pin a key of its own through the environment.
+  setenv("WINLAYER_TRUSTED_PUBLISHER", (root_ + "/app/publisher.pem").c_str(), 1);
+  EXPECT_EQ(Verify(path), 0);
+  unsetenv("WINLAYER_TRUSTED_PUBLISHER");
+}
+
+TEST(NativeImages, OnlyProgramsAndLibrariesOfThisMachineCount) {
+  char pattern[] = "/tmp/native-XXXXXX";
+  std::string root = mkdtemp(pattern);
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  std::string own(64, '\0');
+  self.read(own.data(), 64);
+  auto with = [&](size_t at, char value) {
+    std::string head = own;
+    head[at] = value;
+    return head;
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    bool native;
+  } cases[] = {
+      {"own", own + "rest of the program", true},
+      {"shared object", with(16, 3), true},  // e_type ET_DYN
+      {"relocatable", with(16, 1), false},   // an object file loads as nothing
+      {"other class", with(4, own[4] == 2 ? 1 : 2), false},
+      {"other byte order", with(5, own[5] == 1 ? 2 : 1), false},
+      {"other machine", with(18, static_cast<char>(own[18] + 1)), false},
+      {"short", own.substr(0, 16), false},
+      {"script", "#!/bin/sh\nexec /bin/true\n" + std::string(64, ' '), false},
+      {"pe", "MZ" + std::string(100, '\0'), false},
+      {"text", "a picture", false},
+  };
+  for (const auto& c : cases) {
+    std::string path = root + "/file";
+    WriteBytes(path, c.content);
+    EXPECT_EQ(winlayer::IsNativeImage(path), c.native) << c.name;
+  }
+  EXPECT_FALSE(winlayer::IsNativeImage(root + "/missing"));
+  std::system(("rm -rf '" + root + "'").c_str());
 }
 
 TEST_F(SignedFiles, ThePrivateKeyIsReadableByItsOwnerOnly) {

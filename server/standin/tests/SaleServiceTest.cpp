@@ -252,12 +252,12 @@ TEST_F(SaleServiceTest, TheSaleScreensRequestsAnswerFromTheSession) {
   // The whole session's legend when no area is named: every category of the hall.
   CSeatMapReply legend;
   ASSERT_TRUE(legend.ParseLegend(Post(kLegendPath, std::string(kKeySession) + "SES-1001")));
-  EXPECT_EQ(8u, legend.legendList.size());
+  EXPECT_EQ(10u, legend.legendList.size());
   EXPECT_EQ("10", legend.limitTextB);
 
   CSeatMapReply prices;
   ASSERT_TRUE(prices.ParseLegend2(Post(kPriceListPath, std::string(kKeySession) + "SES-1001" + kKeyArea + "A03")));
-  ASSERT_EQ(2u, prices.legendList.size());
+  ASSERT_EQ(4u, prices.legendList.size());
   EXPECT_EQ("1280", prices.legendList.front().field[2]);
 
   // The seat map: its caption and the cell document with the session's own seat states.

@@ -19,6 +19,8 @@
 #include "StandInTexts.h"
 #include "VenueProtocol.h"
 #include "VenueService.h"
+#include "MapProtocol.h"
+#include "MapService.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ class VenueServiceTest : public ::testing::Test {
                                                      << "[operator demo]\npassword=demo-pass\nname=D\nid=1\noffice=01\n"
                                                      << "functions=10\n";
     standin::AddVenueService(server_);
+    // The summary and export lists come from the seat-map service.
+    standin::AddMapService(server_);
     ASSERT_TRUE(server_.Start(data_, 0)) << server_.Error();
     httplib::Client client("127.0.0.1", server_.Port());
     auto login = client.Post(kServerBasePath, std::string(kUserField) + "demo" + kPasswordField + "demo-pass" +
@@ -139,7 +143,7 @@ TEST_F(VenueServiceTest, CascadeLevelsNarrowFromAreaToSectionToRow) {
   CCascadeLists boxes;
   ASSERT_TRUE(LoadPairTables(boxes, Post(kLevel1Path, Session("SES-1001") + kKeyArea + "A03")));
   EXPECT_TRUE(boxes.list1.empty());
-  EXPECT_EQ(2u, boxes.list2.size());
+  EXPECT_EQ(4u, boxes.list2.size());
   CCascadeLists none;
   ASSERT_TRUE(LoadPairTables(none, Post(kLevel1Path, Session("SES-1001") + kKeyArea)));
   EXPECT_TRUE(none.list1.empty() && none.list2.empty() && none.caption.empty());
@@ -175,9 +179,9 @@ TEST_F(VenueServiceTest, TheLargeHallsSeatMapParsesWithItsLegend) {
   EXPECT_EQ("72", area.field[4]);
 
   CSeatMapReply tables;
-  ASSERT_TRUE(tables.ParseTableC(Post(kSummaryPath, Session("SES-1001") + kKeyArea + "A01")));
+  ASSERT_TRUE(tables.ParseTableC(Post(kSummaryPath, std::string(kKeySessionRef) + "SES-1001" + kKeyArea + "A01")));
   EXPECT_EQ(4u, tables.summaryList.size());
-  ASSERT_TRUE(tables.ParseTableD(Post(kExportPath, Session("SES-1001") + kKeyArea + "A01")));
+  ASSERT_TRUE(tables.ParseTableD(Post(kExportListPath, std::string(kKeySessionRef) + "SES-1001" + kKeyArea + "A01")));
   EXPECT_EQ(static_cast<size_t>(standin::SeatCount(*stalls)), tables.exportList.size());
 }
 
@@ -185,7 +189,7 @@ TEST_F(VenueServiceTest, AQuantityAreaAnswersWithTheQuantityLegend) {
   std::string reply = Post(kSeatMapPath, Session("SES-1001") + kKeyArea + "A03");
   CSeatMapReply model;
   ASSERT_TRUE(model.ParseLegend2(reply.substr(0, reply.find("<area>"))));
-  ASSERT_EQ(2u, model.legendList.size());
+  ASSERT_EQ(4u, model.legendList.size());
   EXPECT_EQ("P7", model.legendList.front().field[1]);
   EXPECT_EQ("24", model.legendList.front().field[6]);
 }

@@ -247,6 +247,25 @@ TEST_F(WindowPaintTest, TheQueuePaintsWhatWasDrawnOverAndNothingElse) {
   EXPECT_NE(Pixel(client.right + 2, 95), kChildColor);
 }
 
+// A parent without WS_CLIPCHILDREN paints over its children's children too: they are painted
+// again even though their own parent clips its children.
+TEST_F(WindowPaintTest, AParentsPaintOverGrandchildrenPaintsThemAgain) {
+  SetWindowLongPtrA(child_, GWL_STYLE, GetWindowLongPtrA(child_, GWL_STYLE) | WS_CLIPCHILDREN);
+  HWND grandchild = CreateWindowExA(0, "GdiTestChild", "", WS_CHILD | WS_VISIBLE, 50, 5, 40, 20, child_, nullptr,
+                                    nullptr, nullptr);
+  ASSERT_NE(grandchild, nullptr);
+  winlayer::PaintWindowNow(frame_);
+  g_paintFill = RGB(255, 0, 0);
+  g_events.clear();
+  InvalidateRect(frame_, nullptr, TRUE);
+  winlayer::PumpPending();
+  bool painted = false;
+  for (const auto& e : g_events) painted = painted || (e.message == WM_PAINT && e.window == grandchild);
+  EXPECT_TRUE(painted);
+  Capture();
+  EXPECT_EQ(Pixel(20 + 50 + 30, 60 + 5 + 15), kChildColor);
+}
+
 TEST_F(WindowPaintTest, WindowDcsAreClippedToTheirWindow) {
   winlayer::PaintWindowNow(frame_);
   HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));

@@ -1,6 +1,8 @@
 // The Edit class: single-line and multi-line text entry with a caret and a selection.
-// Text is UTF-8; positions (EM_GETSEL, EM_SETSEL, the limit) count bytes, as an ANSI edit counts
-// the bytes of its code page, and never fall inside a character. WM_CHAR carries a code point.
+// Text is UTF-8; positions (EM_GETSEL, EM_SETSEL) count bytes, as an ANSI edit counts the bytes of
+// its code page, and never fall inside a character. The text limit counts characters: the limits
+// the programs set are characters the operator types, and in bytes of UTF-8 a twenty-character
+// limit would hold six Chinese characters. WM_CHAR carries a code point.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -102,13 +104,22 @@ std::string FilterInput(HWND window, const std::string& input) {
   return out;
 }
 
-// Replaces the selection; user input respects the limit (cut at a character boundary).
+// The byte offset after the first count characters of text (its size when it has fewer).
+size_t OffsetOfChar(const std::string& text, size_t count) {
+  size_t offset = 0;
+  for (; count > 0 && offset < text.size(); --count) offset = NextCharBoundary(text, offset);
+  return offset;
+}
+
+// Replaces the selection; the limit counts characters, and what does not fit is cut off at a
+// character boundary.
 bool ReplaceSelection(HWND window, EditState& s, std::string insert, bool userInput, bool notify) {
   size_t start = SelStart(s), end = SelEnd(s);
-  size_t room = s.limit - std::min(s.limit, s.text.size() - (end - start));
+  size_t kept = CountChars(s.text) - CountChars(s.text.substr(start, end - start));
+  size_t room = s.limit - std::min(s.limit, kept);
   bool truncated = false;
-  if (insert.size() > room) {
-    insert = insert.substr(0, ClampToBoundary(insert, room));
+  if (CountChars(insert) > room) {
+    insert = insert.substr(0, OffsetOfChar(insert, room));
     truncated = true;
   }
   if (truncated && userInput && insert.empty()) {

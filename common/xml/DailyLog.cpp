@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "StartupTexts.h"
+#include "DailyLogTexts.h"
 #include "windows.h"
 
 void WriteDailyLog(std::string category, std::string text) {
