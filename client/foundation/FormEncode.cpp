@@ -32,6 +32,30 @@ std::string FormEncode(const std::string& value) {
   return out;
 }
 
+std::string FormDecode(const std::string& encoded) {
+  if (encoded.find(kRefusedMark) != std::string::npos) return {};
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string bytes;
+  bytes.reserve(encoded.size());
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      bytes += encoded[i];
+      continue;
+    }
+    int high = i + 2 < encoded.size() ? hex(encoded[i + 1]) : -1;
+    int low = high >= 0 ? hex(encoded[i + 2]) : -1;
+    if (low < 0) break;
+    bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return ServerBytesToText(bytes, CurrentServerCodePage());
+}
+
 bool FindRefusedValue(const std::string& body, std::string* character) {
   size_t start = body.find(kRefusedMark);
   if (start == std::string::npos) return false;

@@ -11,6 +11,10 @@
 
 std::string FormEncode(const std::string& value);
 
+// The value FormEncode made, back as UTF-8 text: %XX bytes read back in the server's code page.
+// A refused value (the mark) and a cut %-escape give nothing of themselves.
+std::string FormDecode(const std::string& encoded);
+
 // True when body carries the mark of a refused value; *character (when given) is the first
 // character that was refused.
 bool FindRefusedValue(const std::string& body, std::string* character = nullptr);

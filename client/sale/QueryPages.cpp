@@ -1,8 +1,10 @@
 #include "QueryPages.h"
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 
+#include "AssignProtocol.h"
 #include "FormEncode.h"
 #include "FoundationTexts.h"
 #include "HttpTask.h"
@@ -17,11 +19,11 @@ const winlayer::DialogTemplate kKeywordTemplate{
     kKeywordPageTemplate, 0, 0, 400, 90, WS_CHILD | DS_CONTROL, 0, "", "", 0,
     {
         {"Static", IDC_STATIC, "开始时间", 6, 8, 40, 8, WS_VISIBLE},
-        {"Edit", 1046, "", 50, 6, 60, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE},
-        {"Edit", 1047, "", 114, 6, 44, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+        {DATETIMEPICK_CLASSA, 1046, "", 50, 6, 60, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+        {DATETIMEPICK_CLASSA, 1047, "", 114, 6, 48, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE | DTS_TIMEFORMAT},
         {"Static", IDC_STATIC, "结束时间", 170, 8, 40, 8, WS_VISIBLE},
-        {"Edit", 1048, "", 214, 6, 60, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE},
-        {"Edit", 1049, "", 278, 6, 44, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+        {DATETIMEPICK_CLASSA, 1048, "", 214, 6, 60, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE},
+        {DATETIMEPICK_CLASSA, 1049, "", 278, 6, 48, 12, WS_BORDER | WS_TABSTOP | WS_VISIBLE | DTS_TIMEFORMAT},
         {"Static", IDC_STATIC, "关键字", 6, 28, 40, 8, WS_VISIBLE},
         {"Edit", 1050, "", 50, 26, 108, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | WS_VISIBLE},
         {"Static", IDC_STATIC, "渠道", 6, 48, 40, 8, WS_VISIBLE},
@@ -58,6 +60,17 @@ CString EditText(const CEdit& edit) {
 
 std::string Text(const CString& text) { return static_cast<LPCTSTR>(text); }
 
+// A picker's value in a format; empty when it holds none.
+std::string Formatted(const CDateTimeCtrl& picker, const char* format) {
+  CTime time;
+  if (picker.GetTime(time) != GDT_VALID) return {};
+  return Text(time.Format(format));
+}
+
+std::string DateAndTime(const CDateTimeCtrl& date, const CDateTimeCtrl& time) {
+  return Formatted(date, kPickDateFormat) + Formatted(time, kQueryTimeFormat);
+}
+
 // Fills a box from a list; an empty list leaves the box and its caption disabled.
 void FillBox(CComboBox& box, const PairList& list, CWnd* caption) {
   box.ResetContent();
@@ -92,7 +105,10 @@ BEGIN_MESSAGE_MAP(CQueryKeywordPage, CDialog)
   ON_MESSAGE(WM_REQUEST_DONE, OnReply)
 END_MESSAGE_MAP()
 
-CQueryKeywordPage::CQueryKeywordPage(CWnd* pParent) : CDialog(kKeywordPageTemplate, pParent) { m_client.Start(); }
+CQueryKeywordPage::CQueryKeywordPage(CWnd* pParent) : CDialog(kKeywordPageTemplate, pParent) {
+  EnsureCommonControls();
+  m_client.Start();
+}
 
 CQueryKeywordPage::~CQueryKeywordPage() { m_client.Stop(); }
 
@@ -109,11 +125,9 @@ void CQueryKeywordPage::DoDataExchange(CDataExchange* pDX) {
 
 CString CQueryKeywordPage::KeywordText() const { return EditText(m_keyword); }
 
-CString CQueryKeywordPage::FromTime() const {
-  return (Text(EditText(m_fromDate)) + " " + Text(EditText(m_fromTime))).c_str();
-}
+CString CQueryKeywordPage::FromTime() const { return DateAndTime(m_fromDate, m_fromTime).c_str(); }
 
-CString CQueryKeywordPage::ToTime() const { return (Text(EditText(m_toDate)) + " " + Text(EditText(m_toTime))).c_str(); }
+CString CQueryKeywordPage::ToTime() const { return DateAndTime(m_toDate, m_toTime).c_str(); }
 
 std::string CQueryKeywordPage::FirstCode(const CCodeLists& dialogLists) const {
   return LookupCatalogTable0(dialogLists, Text(ChoiceText(m_firstChoice)));
@@ -182,17 +196,48 @@ void CQueryCascadePage::SendLevel(const char* path, const char* key, const std::
   m_client.Request(m_server.baseUrl + path, kSessionCookiePrefix + m_server.sessionCookie, body, m_hWnd, tag);
 }
 
+std::string CQueryCascadePage::LevelBody(int level) const {
+  const char* keys[3] = {kKeyArea, kKeySeatCode1, kKeySeatCode2};
+  std::string codes[3] = {Level1Code(m_lists), Level2Code(), Level3Code()};
+  return kKeySession + FormEncode(Text(m_sessionKey)) + keys[level] + FormEncode(codes[level]);
+}
+
+void CQueryCascadePage::ClearBelow(int level) {
+  for (int below = level; below < 3; ++below) {
+    m_levelLists[below].list1.clear();
+    m_levelLists[below].list2.clear();
+    m_levelLists[below].caption.clear();
+  }
+  if (level < 1) {
+    m_level2.ResetContent();
+    m_level2.EnableWindow(FALSE);
+    GetDlgItem(1056)->EnableWindow(FALSE);
+  }
+  if (level < 2) {
+    m_level3.ResetContent();
+    m_level3.EnableWindow(FALSE);
+    GetDlgItem(1057)->EnableWindow(FALSE);
+  }
+  static const PairList kNone;
+  FillBox(m_items, level > 0 ? m_levelLists[level - 1].list2 : kNone, GetDlgItem(1073));
+}
+
+// A level that changes takes the levels below it with it at once, so that no search sends a
+// choice made under a parent that is no longer chosen.
 void CQueryCascadePage::OnLevel1Change() {
+  ClearBelow(0);
   // Sent whatever the box shows: the empty first entry asks with an empty code.
   SendLevel(kLevel1Path, kKeyArea, GetCodeAt(m_lists.list1, m_level1.GetCurSel()), kTagLevel1);
 }
 
 void CQueryCascadePage::OnLevel2Change() {
+  ClearBelow(1);
   if (ChoiceText(m_level2).IsEmpty()) return;
   SendLevel(kLevel2Path, kKeySeatCode1, Level2Code(), kTagLevel2);
 }
 
 void CQueryCascadePage::OnLevel3Change() {
+  ClearBelow(2);
   if (ChoiceText(m_level3).IsEmpty()) return;
   SendLevel(kLevel3Path, kKeySeatCode2, Level3Code(), kTagLevel3);
 }
@@ -203,6 +248,8 @@ LRESULT CQueryCascadePage::OnReply(WPARAM wParam, LPARAM) {
   const std::string& tag = task->m_tag;
   int level = tag == kTagLevel1 ? 0 : tag == kTagLevel2 ? 1 : tag == kTagLevel3 ? 2 : -1;
   if (level < 0) return 0;
+  // The answer for a choice the operator has taken back since is not shown under another one.
+  if (task->m_request.m_body != LevelBody(level)) return 0;
   CCascadeLists& lists = m_levelLists[level];
   lists.list1.clear();
   lists.list2.clear();

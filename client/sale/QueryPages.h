@@ -9,7 +9,8 @@
 
 #include "ReferenceData.h"
 #include "RequestClient.h"
-#include "afxwin.h"
+#include "afxcmn.h"
+#include "afxdtctl.h"
 
 inline constexpr int kKeywordPageTemplate = 155;
 inline constexpr int kCascadePageTemplate = 135;
@@ -26,10 +27,10 @@ class CQueryKeywordPage : public CDialog {
   explicit CQueryKeywordPage(CWnd* pParent = nullptr);
   ~CQueryKeywordPage() override;
 
-  CEdit m_fromDate;  // 1046
-  CEdit m_fromTime;  // 1047
-  CEdit m_toDate;    // 1048
-  CEdit m_toTime;    // 1049
+  CDateTimeCtrl m_fromDate;  // 1046
+  CDateTimeCtrl m_fromTime;  // 1047
+  CDateTimeCtrl m_toDate;    // 1048
+  CDateTimeCtrl m_toTime;    // 1049
   CComboBox m_firstChoice;   // 1051
   CComboBox m_secondChoice;  // 1052
   CCodeLists m_lists;
@@ -39,7 +40,8 @@ class CQueryKeywordPage : public CDialog {
 
   // The values the record query sends.
   CString KeywordText() const;
-  CString FromTime() const;  // date of 1046, a space, time of 1047
+  // The date of 1046 (kPickDateFormat) followed by the time of 1047 (kQueryTimeFormat).
+  CString FromTime() const;
   CString ToTime() const;
   std::string FirstCode(const CCodeLists& dialogLists) const;
   std::string SecondCode() const;
@@ -86,6 +88,11 @@ class CQueryCascadePage : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void SendLevel(const char* path, const char* key, const std::string& code, const char* tag);
+  // The body a level's request would carry for what the boxes above it show now.
+  std::string LevelBody(int level) const;
+  // Empties the levels below level (0: all three) and their boxes; the item box shows the items
+  // of the deepest level still chosen.
+  void ClearBelow(int level);
   DECLARE_MESSAGE_MAP()
 };
 

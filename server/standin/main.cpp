@@ -15,6 +15,7 @@
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "AssignService.h"
 #include "MapService.h"
 #include "StandInServer.h"
 #include "UpdateService.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   standin::AddLayoutService(server);
   standin::AddBuyerService(server);
   standin::AddMapService(server);
+  standin::AddAssignService(server);
   auto keepAlive = standin::AddServerPages(server);
   if (!server.Start(data, port, host)) {
     std::fprintf(stderr, "quintara-server: %s\n", server.Error().c_str());

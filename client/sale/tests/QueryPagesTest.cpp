@@ -112,8 +112,9 @@ TEST_F(QueryPagesTest, TheSecondChoicesFollowTheFirstWithoutAnEmptyEntry) {
   ASSERT_TRUE(winlayer::PumpUntil([&] { return Entries(page.m_secondChoice).front() == "官网"; }));
   EXPECT_EQ(2u, page.m_lists.list3.size());
 
-  page.m_fromDate.SetWindowText("2026-12-01");
-  page.m_fromTime.SetWindowText("08:00:00");
+  // The times are date and time pickers: the date of one and the time of the other.
+  page.m_fromDate.SetTime(CTime(2026, 12, 1, 23, 59, 59));
+  page.m_fromTime.SetTime(CTime(2001, 1, 1, 8, 0, 0));
   page.m_keyword.SetWindowText("王芳");
   EXPECT_EQ(std::string("2026-12-01 08:00:00"), static_cast<LPCTSTR>(page.FromTime()));
   EXPECT_EQ(std::string("王芳"), static_cast<LPCTSTR>(page.KeywordText()));
@@ -153,13 +154,27 @@ TEST_F(QueryPagesTest, CascadeLevelsFillTheBoxesBelowAndTheItems) {
   EXPECT_EQ("A01-10-20", page.ItemCode(dialogLists_));
   EXPECT_EQ("A01-S2-R10", page.Level3Code());
 
-  // The empty first entry of the second or third box asks nothing.
+  // The empty first entry of the second or third box asks nothing, and takes the levels below it
+  // along: the items are those of the deepest level still chosen, and no code of a level under
+  // one taken back is sent.
   std::string tag = page.m_client.m_tag;
   Choose(page, page.m_level3, 0);
+  EXPECT_EQ(5, page.m_items.GetCount());
+  EXPECT_EQ("", page.Level3Code());
   Choose(page, page.m_level2, 0);
   winlayer::PumpUntil([] { return false; }, 200);
   EXPECT_EQ(tag, page.m_client.m_tag);
-  EXPECT_EQ(19, page.m_items.GetCount());
+  EXPECT_EQ(0, page.m_level3.GetCount());
+  EXPECT_FALSE(page.m_level3.IsWindowEnabled());
+  EXPECT_EQ("", page.Level2Code());
+  EXPECT_EQ(5, page.m_items.GetCount());
+
+  // A level taken back before its answer came: the answer fills nothing under it.
+  Choose(page, page.m_level2, 1);
+  Choose(page, page.m_level2, 0);
+  winlayer::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(0, page.m_level3.GetCount());
+  EXPECT_EQ("", page.Level3Code());
 
   // The empty first entry of the first box asks with an empty code, and the answer has nothing.
   Choose(page, page.m_level1, 0);

@@ -120,7 +120,7 @@ TEST_F(SessionPickerTest, FindsPagesChainsAndPicksSessions) {
       WaitForRows(4),
       Check([](CShowSessionPickDlg* p) {
         EXPECT_EQ("SES-1001", Keys(p).front());
-        EXPECT_EQ("第 1 页，共 3 页，共 12 场", Status(p));
+        EXPECT_EQ("第 1 页，共 3 页，共 12 条", Status(p));
         EXPECT_TRUE(p->m_nextPage.IsWindowEnabled());
         EXPECT_FALSE(p->m_prevPage.IsWindowEnabled());
         EXPECT_EQ(0, p->m_results.GetColumnWidth(3));
@@ -143,7 +143,7 @@ TEST_F(SessionPickerTest, FindsPagesChainsAndPicksSessions) {
       }),
       WaitForRows(4),
       Check([](CShowSessionPickDlg* p) {
-        EXPECT_EQ("第 2 页，共 3 页，共 12 场", Status(p));
+        EXPECT_EQ("第 2 页，共 3 页，共 12 条", Status(p));
         EXPECT_TRUE(p->m_nextPage.IsWindowEnabled() && p->m_prevPage.IsWindowEnabled());
       }),
       Do([](CShowSessionPickDlg* p) { Click(p, 1018); }),
@@ -154,7 +154,7 @@ TEST_F(SessionPickerTest, FindsPagesChainsAndPicksSessions) {
         EXPECT_TRUE(p->m_prevPage.IsWindowEnabled());
         Click(p, 1018);  // past the last page: nothing
         EXPECT_EQ(2, p->m_page);
-        EXPECT_EQ("第 3 页，共 3 页，共 12 场", Status(p));
+        EXPECT_EQ("第 3 页，共 3 页，共 12 条", Status(p));
       }),
       // By keyword, as typed.
       Search("天鹅湖"),

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AssignService.h"
 #include "BuyerService.h"
 #include "HttpTask.h"
 #include "MapService.h"
@@ -90,6 +91,7 @@ void SaleTestInstall::StartServer() {
   standin::AddSaleService(*server_);
   standin::AddMapService(*server_);
   standin::AddBuyerService(*server_);
+  standin::AddAssignService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();
   theApp.m_serverAddress.m_url = server_->BaseUrl();
   ASSERT_TRUE(Login());
