@@ -425,6 +425,7 @@ LRESULT CMainView::OnWebCommand(WPARAM wParam, LPARAM lParam) {
     LogTrace(kWebCommandLogChannel, "OnWebCommand", 7, kWebCommandIgnoredFormat, why, text->c_str());
   };
   if (code == WEB_CMD_POPUP_PAGE) {
+    LogTrace(kWebCommandLogChannel, "OnWebCommand", 7, kWebCommandTakenFormat, code, text->c_str());
     OpenPopupPage(PopupAddress(*text));
     return 1;
   }
@@ -434,6 +435,9 @@ LRESULT CMainView::OnWebCommand(WPARAM wParam, LPARAM lParam) {
     ignore(loaded == CommandXml::Refused ? kWebCommandWithDocumentType : kWebCommandNotXml);
     return 0;
   }
+  // What the view acts on, as it read it: the same whether WebKit or the stand-in sent it.
+  if (code >= WEB_CMD_OPEN_SALE && code <= WEB_CMD_OPEN_SESSION_SEAT_MAP)
+    LogTrace(kWebCommandLogChannel, "OnWebCommand", 7, kWebCommandTakenFormat, code, text->c_str());
   switch (code) {
     case WEB_CMD_OPEN_SALE: {
       CShowSession session;

@@ -52,6 +52,7 @@ inline constexpr char kWebCommandLogChannel[] = "web command";
 inline constexpr char kWebCommandRefusedFormat[] = "refused, %s: %s";
 inline constexpr char kWebCommandPassedFormat[] = "not taken, the navigation goes on, %s: %s";
 inline constexpr char kWebCommandIgnoredFormat[] = "ignored, %s: %s";
+inline constexpr char kWebCommandTakenFormat[] = "taken, code %d: %s";
 inline constexpr char kWebCommandFromFrame[] = "sent by a frame of the page";
 inline constexpr char kWebCommandFromOtherOrigin[] = "sent by a page of another origin";
 inline constexpr char kWebCommandWithDocumentType[] = "it declares a document type or an entity";

@@ -55,6 +55,13 @@ logged "^POST /boxoffice/venue/session-map.do 200 area=A02 areakind= layout=L-A0
 # The frame of the test page sent nothing.
 logged "area=A02 layout=L-A02" && fail "a frame's command opened the editor"
 
+# What the client read from WebKit's addresses: the Chinese titles of the sale command whole.
+debuglog="$work/install/$(sed -n 's/^debug log: //p' "$work/client.log" | tail -1)"
+[ -f "$debuglog" ] || fail "no debug log: $(grep -a "debug log" "$work/client.log" | head -3; find "$work" -name "*.log*" -newer "$work/server.pid" | head)"
+grep -q 'taken, code 1: .*sesKey="SES-2001" showName="雷雨" hallNm="小剧场"' "$debuglog" ||
+  fail "the sale command did not arrive with its Chinese titles: $(grep 'code 1:' "$debuglog" | head -2)"
+grep -q 'taken, code 6: .*key="A02"' "$debuglog" || fail "the seat-map command was not taken"
+
 # What the screen showed: each module in its tab, the popup and the modal page as windows of
 # their own, 800 x 600, the popup centred on the view.
 read -r px py pw ph < "$work/popup-geometry"

@@ -168,3 +168,11 @@ sleep 3
 shot commands-seatmap
 
 kill -0 $pid || fail "the client ended"
+# The operator leaves by the exit link and says yes: the client ends and its debug log is
+# written out.
+xdotool mousemove 1245 21 click 1
+sleep 1
+xdotool key Return  # yes to the question whether to leave
+for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { shot commands-exit; fail "the exit link left the client running"; }
+true
