@@ -62,8 +62,8 @@ inline constexpr char kQtyEditLabel[] = "数量：";
 inline constexpr char kKeySectionTitle[] = "图例";
 inline constexpr char kSecondListTitle[] = "票种";
 inline constexpr char kSaleFooterTitle[] = "购票限制";
-inline constexpr char kLimitALabel[] = "每单限购：";
-inline constexpr char kLimitBLabel[] = "每人限购：";
+inline constexpr char kLimitALabel[] = "每单限额：";
+inline constexpr char kLimitBLabel[] = "每人限额：";
 
 // Record query.
 inline constexpr char kRecordQueryCaption[] = "查询记录";

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "AreaPickerDlg.h"
+#include "CheckoutDlg.h"
+#include "CheckoutProtocol.h"
 #include "FormEncode.h"
 #include "FoundationTexts.h"
 #include "GridMarking.h"
@@ -72,6 +74,7 @@ std::string Between(const std::string& text, const char* open, const char* close
 BEGIN_MESSAGE_MAP(CTicketSaleDlg, CDialog)
   ON_MESSAGE(WM_REQUEST_DONE, OnReply)
   ON_MESSAGE(WM_AREA_PICKER_READY, OnAreaPickerReady)
+  ON_MESSAGE(WM_CHECKOUT_LOAD, OnCheckoutLoad)
   ON_MESSAGE(WM_SALE_PICK_SESSION, OnPickSessionMessage)
   ON_BN_CLICKED(1008, OnPickSessionButton)
   ON_BN_CLICKED(1009, OnPickAreaButton)
@@ -291,8 +294,16 @@ LRESULT CTicketSaleDlg::OnReply(WPARAM wParam, LPARAM) {
   if (!task) return 1;
   const std::string& tag = task->m_tag;
   // Replies are told apart by the tag each was sent with; a replaced request's reply is dropped.
-  bool mapReply = tag == kTagLoadSeatMap || tag == kTagAreaInfo;
-  if (!(mapReply ? m_mapClient : m_dataClient).IsLatest(task.get())) return 1;
+  bool mapReply = tag == kTagLoadSeatMap || tag == kTagAreaInfo || tag == kTagOrder || tag == kTagRelease;
+  if (!(mapReply ? m_mapClient : m_dataClient).IsLatest(task.get())) {
+    // A replaced order never leaves the screen disabled.
+    if (tag == kTagOrder) RestoreAfterOrder();
+    return 1;
+  }
+  if (tag == kTagOrder) {
+    OnOrderReply(*task);
+    return 1;
+  }
   if (tag == kTagLoadSeatMap) m_mapLoading = false;
   // A reply about the session shown before the current one is not applied to this one.
   std::string session = kKeySession + FormEncode(m_session.field[0]);
@@ -429,7 +440,107 @@ void CTicketSaleDlg::RunCheckout(int mode) {
     MessageBox(kMsgNothingSelected, kMessageCaption, MB_ICONINFORMATION);
     return;
   }
-  // The checkout dialog takes the selection from here.
+  CCheckoutDlg checkout(this);
+  checkout.m_mode = static_cast<BYTE>(mode);
+  checkout.m_selection = m_selection;
+  checkout.m_showSession = m_session;
+  checkout.m_seatMapReply = m_mapModel;
+  checkout.m_quantityTexts = m_quantityTexts;
+  checkout.m_area = m_area;
+  m_checkout = &checkout;
+  INT_PTR result = checkout.DoModal();
+  m_checkout = nullptr;
+  if (result == IDOK) {
+    m_extrasChecked = checkout.m_extrasChecked;
+    m_chosenCategory = checkout.m_chosenCategory;
+    m_priceReply = checkout.m_reply;
+    m_selection = checkout.m_selection;
+    m_priceOptionA = checkout.m_optionsPanel.m_check1027;
+    m_priceOptionB = checkout.m_optionsPanel.m_check1026;
+    EnableWindow(FALSE);
+    m_waitPanel.MoveWindow(&kWaitPlace);
+    m_waitPanel.ShowWindow(SW_SHOW);
+    m_grid.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+    SendOrder(checkout.m_orderText);
+    return;
+  }
+  m_priceReply = checkout.m_reply;
+  m_reloadNeeded = checkout.m_reloadNeeded;
+  if (m_reloadNeeded) {
+    LoadSeatMap();
+    return;
+  }
+  m_selection = checkout.m_selection;
+  SendRelease();
+}
+
+LRESULT CTicketSaleDlg::OnCheckoutLoad(WPARAM wParam, LPARAM) {
+  // Only the checkout that runs now: a late message must not reach a dialog that is gone.
+  auto* checkout = reinterpret_cast<CCheckoutDlg*>(wParam);
+  if (checkout && checkout == m_checkout) checkout->RequestCheckout();
+  return 0;
+}
+
+bool CTicketSaleDlg::SeatArea() const { return m_area.field[2] == kFlagOn; }
+
+std::string CTicketSaleDlg::OrderBody(const std::string& orderText) const {
+  std::string body = orderText + kKeyHoldKeys;
+  bool first = true;
+  for (const CodePair& hold : m_priceReply.holdKeys) {
+    if (!first) body += kRecordSep;
+    body += FormEncode(hold.first);
+    first = false;
+  }
+  if (!SeatArea()) body += kKeyArea + FormEncode(m_area.field[1]);
+  return body;
+}
+
+void CTicketSaleDlg::SendOrder(const std::string& orderText) {
+  m_mapClient.Request(ServerUrl() + (SeatArea() ? kOrderPathSeats : kOrderPathQuantity), Cookie(), OrderBody(orderText), m_hWnd,
+                      kTagOrder);
+}
+
+std::string CTicketSaleDlg::ReleaseBody() const {
+  // A quantity area's server reads number signs where its keys hold at signs: each value is
+  // rewritten before it is encoded, so the number signs reach it as they are.
+  const bool quantity = !SeatArea();
+  auto value = [quantity](std::string text) {
+    if (quantity) std::replace(text.begin(), text.end(), kQuantityKeyMark, kQuantityKeyMarkSent);
+    return FormEncode(text);
+  };
+  std::string body = kKeySession + value(m_session.field[0]) + kKeySeatNames;
+  bool first = true;
+  for (const CSeatInfo& seat : m_selection) {
+    if (!first) body += kListSep;
+    body += value(seat.field0);
+    first = false;
+  }
+  body += kKeyHoldKeys;
+  first = true;
+  for (const CodePair& hold : m_priceReply.holdKeys) {
+    if (!first) body += kListSep;
+    body += value(hold.first);
+    first = false;
+  }
+  return body;
+}
+
+void CTicketSaleDlg::SendRelease() {
+  m_mapClient.Request(ServerUrl() + (SeatArea() ? kReleasePathSeats : kReleasePathQuantity), Cookie(), ReleaseBody(), m_hWnd,
+                      kTagRelease);
+}
+
+void CTicketSaleDlg::OnOrderReply(const CHttpTask&) { RestoreAfterOrder(); }
+
+void CTicketSaleDlg::RestoreAfterOrder() {
+  RedrawGridMargins(this, &m_grid);
+  EnableUnlessLoading();
+  if (::IsWindow(m_grid.m_hWnd)) {
+    RECT parent = {};
+    if (CWnd* owner = m_grid.GetParent()) owner->GetClientRect(&parent);
+    m_grid.MoveWindow(kGridLeft, kGridTop, parent.right - kGridLeft, parent.bottom - kGridTop);
+  }
+  CollapseWaitPanel();
 }
 
 void CTicketSaleDlg::ZoomIn() { ZoomMapGrid(m_grid, 3, this); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GridControl.h"
+#include "PriceCategory.h"
 #include "QuantitySaleDlg.h"
 #include "RequestClient.h"
 #include "ScrollHostDlg.h"
@@ -24,6 +25,8 @@ inline constexpr int kTicketSaleTemplate = 109;
 #define WM_SALE_PICK_SESSION (WM_USER + 0x232)
 // At most this many tickets go into one checkout.
 inline constexpr size_t kMaxSaleTickets = 1000;
+
+class CCheckoutDlg;
 
 class CTicketSaleDlg : public CDialog, public IHostedModule {
   DECLARE_DYNAMIC(CTicketSaleDlg)
@@ -59,7 +62,14 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   // Where checkout starts (mode 0: order only, 1: order and print).
   virtual void RunCheckout(int mode);
 
+  // The release of the seats a checkout held (the selection's seat keys, the reply's hold keys).
+  void SendRelease();
+  // The order request's body: the checkout's order text, the hold keys, a quantity area's key.
+  std::string OrderBody(const std::string& orderText) const;
+  std::string ReleaseBody() const;
+
   afx_msg LRESULT OnReply(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCheckoutLoad(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAreaPickerReady(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPickSessionMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnGridSelChange();
@@ -84,6 +94,10 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   CStatic m_progressLabel;   // 1054
   BYTE m_mode = 0;
   BYTE m_extrasChecked = 0;
+  CPriceCategoryReply m_priceReply;
+  CPriceCategory m_chosenCategory;
+  BYTE m_priceOptionA = 0;
+  BYTE m_priceOptionB = 0;
   CShowSession m_session;
   // A seat-map request is out: the window stays disabled until its reply has been applied.
   bool m_mapLoading = false;
@@ -113,6 +127,14 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   std::string Cookie() const;
   void CollapseWaitPanel();
   void EnableUnlessLoading();
+  void SendOrder(const std::string& orderText);
+  // The order's reply: the screen comes back (printing and the new map come with the order reply).
+  void OnOrderReply(const CHttpTask& task);
+  void RestoreAfterOrder();
+  bool SeatArea() const;
+
+  // The checkout that runs now; WM_CHECKOUT_LOAD is answered for it alone.
+  CCheckoutDlg* m_checkout = nullptr;
 
   HBRUSH m_brush = nullptr;
 };

@@ -347,8 +347,8 @@ std::string LegendReply(const std::vector<const DemoArea*>& areas) {
     }
   }
   xml += std::string(kLegendBlockEnd) + "<codes>" + Pair("c", kPairAttrCode, "K1", kPairAttrName, "全价票") +
-         Pair("c", kPairAttrCode, "K2", kPairAttrName, "学生票") + "</codes>" + Element("limitA", "6") +
-         Element("limitB", "10");
+         Pair("c", kPairAttrCode, "K2", kPairAttrName, "学生票") + "</codes>" + Element("limitA", kDemoAmountLimitA) +
+         Element("limitB", kDemoAmountLimitB);
   return xml;
 }
 

@@ -92,6 +92,10 @@ std::string SeatKeyOf(const DemoArea& area, int row, int column);
 int SeatNumberOf(const DemoArea& area, int row, int column);
 std::string RowTextOf(int row);
 
+// The two amount limits of an order that the legends carry (the checkout takes the smaller).
+inline constexpr char kDemoAmountLimitA[] = "20000";
+inline constexpr char kDemoAmountLimitB[] = "30000";
+
 // Reply texts. Those that the loaders cut start with the 39-character declaration.
 std::string SessionCatalogReply(const std::vector<DemoSession>& sessions);
 std::string SessionPageReply(const std::vector<DemoSession>& sessions, int page);

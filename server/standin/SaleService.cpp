@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CheckoutService.h"
 #include "DemoHalls.h"
 #include "FormBody.h"
 #include "MapData.h"
@@ -126,17 +127,21 @@ void AddSaleService(StandInServer& server) {
     return picture;
   });
 
-  server.Handle(kPriceListPath, guarded([data, map](const Request& request) {
+  ServerClock* clock = &server.Clock();
+  // What is left of each category: the checkout's holds and reservations take their share.
+  server.Handle(kPriceListPath, guarded([data, map, db, clock](const Request& request) {
                   std::optional<DemoSession> session = data->FindSession(FormValue(request, kFormSession));
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
                   const DemoArea* area = hall ? FindDemoArea(*hall, FormValue(request, kFormArea)) : nullptr;
                   if (!area) return TextReply("", kTextReplyType);
                   std::string key = session->field[0];
-                  return TextReply(QuantityLegendReply(
-                      *area, [&](const DemoCategory& c) { return map->Available(key, *area, c.key); }));
+                  long long now = clock->Now();
+                  return TextReply(QuantityLegendReply(*area, [&](const DemoCategory& c) {
+                    return QuantityLeft(db->Handle(), key, area->key, c.key, map->Available(key, *area, c.key), now);
+                  }));
                 }));
   // The seat map: the caption and the cell document with the session's seat states.
-  server.Handle(kSaleSeatMapPath, guarded([data, map](const Request& request) {
+  server.Handle(kSaleSeatMapPath, guarded([data, map, db, clock](const Request& request) {
                   std::string key = FormValue(request, kFormSession);
                   std::optional<DemoSession> session = data->FindSession(key);
                   const DemoHall* hall = session ? FindDemoHall(session->hallKey) : nullptr;
@@ -146,6 +151,8 @@ void AddSaleService(StandInServer& server) {
                                     XmlEscape(hall->name + " " + area->name) + kMapCaptionClose;
                   if (area->kind == kFlagOn) {
                     auto sold = std::make_shared<std::set<std::pair<int, int>>>(data->SoldSeats(key, area->key));
+                    // Seats held in a checkout or reserved are taken too.
+                    for (const auto& seat : CheckoutTakenSeats(db->Handle(), key, area->key, clock->Now())) sold->insert(seat);
                     // Each seat with the category the session seat map gave it.
                     MapSeats seats = map->Seats(key, *area);
                     auto categoryOf = [&](int r, int c) -> const DemoCategory* {

@@ -12,6 +12,11 @@
 
 namespace standin {
 
+namespace {
+// The largest request body the server reads.
+constexpr size_t kMaxRequestBody = 4 * 1024 * 1024;
+}  // namespace
+
 struct StandInServer::Impl {
   httplib::Server http;
 };
@@ -139,7 +144,7 @@ size_t StandInServer::RequestCount(const std::string& subPath) {
 }
 
 void StandInServer::Handle(const std::string& subPath, std::function<Reply(const Request&)> handler) {
-  auto serve = [this, handler, subPath](const httplib::Request& in, httplib::Response& out) {
+  auto serve = [this, handler, subPath](const httplib::Request& in, const std::string& body, httplib::Response& out) {
     ++m_requestCount;
     {
       std::unique_lock<std::mutex> lock(m_delayLock);
@@ -152,8 +157,8 @@ void StandInServer::Handle(const std::string& subPath, std::function<Reply(const
     }
     Request request;
     request.path = in.path;
-    request.body = in.body;
-    request.form = DecodeForm(ParseForm(in.body), m_codePage);
+    request.body = body;
+    request.form = DecodeForm(ParseForm(body), m_codePage);
     request.sessionCookie = CookieValue(in.get_header_value("Cookie"), kSessionCookieName);
     Reply reply;
     {
@@ -167,9 +172,23 @@ void StandInServer::Handle(const std::string& subPath, std::function<Reply(const
       out.set_header("Set-Cookie", std::string(kSessionCookieName) + "=" + reply.sessionCookie + "; Path=/; HttpOnly");
     out.set_content(reply.body, reply.contentType.c_str());
   };
+  // The body is read here, not by the library, which refuses form bodies of more than 8 KB; an
+  // order of a thousand tickets is larger. Beyond kMaxRequestBody the exchange is refused.
+  auto read = [serve](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& reader) {
+    std::string body;
+    bool fits = reader([&body](const char* data, size_t length) {
+      body.append(data, length);
+      return body.size() <= kMaxRequestBody;
+    });
+    if (!fits || body.size() > kMaxRequestBody) {
+      out.status = 413;
+      return;
+    }
+    serve(in, body, out);
+  };
   std::string path = std::string(kServerBasePath) + subPath;
-  m_impl->http.Post(path, serve);
-  if (subPath.empty()) m_impl->http.Post(path + "/", serve);
+  m_impl->http.Post(path, read);
+  if (subPath.empty()) m_impl->http.Post(path + "/", read);
 }
 
 void StandInServer::HandlePage(const std::string& subPath, std::function<Reply(const Request&)> handler) {

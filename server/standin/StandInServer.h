@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "ServerClock.h"
 #include "TicketDatabase.h"
 
 namespace standin {
@@ -57,6 +58,8 @@ class StandInServer {
   std::string BaseUrl() const;
 
   TicketDatabase& Database() { return m_db; }
+  // The server's own time (holds and reservations); tests in the same process move it.
+  ServerClock& Clock() { return m_clock; }
   // POST handlers below the base path ("" is the base path itself). Every handler works in
   // UTF-8: the form values it reads and the text it replies are converted here.
   void Handle(const std::string& subPath, std::function<Reply(const Request&)> handler);
@@ -83,6 +86,7 @@ class StandInServer {
   struct Impl;
   std::unique_ptr<Impl> m_impl;
   TicketDatabase m_db;
+  ServerClock m_clock;
   std::mutex m_dbLock;
   std::thread m_thread;
   std::string m_host;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "CheckoutService.h"
 #include "BuyerService.h"
 #include "SaleService.h"
 #include "ServerPages.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   standin::AddUpdateService(server, update.empty() ? data + "/update" : update);
   standin::AddVenueService(server);
   standin::AddSaleService(server);
+  standin::AddCheckoutService(server);
   standin::AddLayoutService(server);
   standin::AddBuyerService(server);
   standin::AddMapService(server);

@@ -118,8 +118,8 @@ TEST_F(SaleScreenTest, ThreeAreasOpenThePickerAndTheStallsComeWithLegendLimitsAn
   EXPECT_EQ("A01", sale_->m_area.field[1]);
   EXPECT_EQ("21", sale_->m_saleFlags);
   EXPECT_EQ(10u, sale_->m_mapModel.legendList.size());  // the whole hall's legend
-  EXPECT_EQ("6", sale_->m_mapModel.limitTextA);
-  EXPECT_EQ("10", sale_->m_mapModel.limitTextB);
+  EXPECT_EQ("20000", sale_->m_mapModel.limitTextA);
+  EXPECT_EQ("30000", sale_->m_mapModel.limitTextB);
   EXPECT_EQ(std::string("大剧院 池座") + kMapCaptionSuffix, std::string(sale_->m_mapCaption));
   EXPECT_EQ("池座", GridText(sale_->m_grid, 903));  // the banner
   EXPECT_TRUE(sale_->m_pickArea.IsWindowEnabled());

@@ -10,6 +10,7 @@
 
 #include "AssignService.h"
 #include "BuyerService.h"
+#include "CheckoutService.h"
 #include "HttpTask.h"
 #include "MapService.h"
 #include "QuintaraApp.h"
@@ -90,6 +91,7 @@ void SaleTestInstall::StartServer() {
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
   standin::AddMapService(*server_);
+  standin::AddCheckoutService(*server_);
   standin::AddBuyerService(*server_);
   standin::AddAssignService(*server_);
   ASSERT_TRUE(server_->Start(root_ + "/server", 0)) << server_->Error();

@@ -26,6 +26,11 @@ struct ScreenWindow {
   std::map<HWND, RECT> placed;  // where each view was put last
   GtkIMContext* im = nullptr;
   bool syncing = false;  // true while the layer itself moves or resizes the GTK window
+  // The size the layer last asked the GTK window for, until a configure event reports it: the
+  // events of earlier sizes that come in meanwhile are no resize of the window's own.
+  bool sizePending = false;
+  int requestedWidth = 0;
+  int requestedHeight = 0;
 };
 
 class GtkDisplay : public DisplayBackend {
@@ -134,8 +139,17 @@ class GtkDisplay : public DisplayBackend {
     if (!screen || !object) return;
     RECT r = object->rect;
     screen->syncing = true;
-    gtk_widget_set_size_request(screen->area, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
-    gtk_window_resize(GTK_WINDOW(screen->window), std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+    int width = std::max<LONG>(1, r.right - r.left);
+    int height = std::max<LONG>(1, r.bottom - r.top);
+    int shownWidth = 0, shownHeight = 0;
+    gtk_window_get_size(GTK_WINDOW(screen->window), &shownWidth, &shownHeight);
+    if (width != shownWidth || height != shownHeight) {
+      screen->sizePending = true;
+      screen->requestedWidth = width;
+      screen->requestedHeight = height;
+    }
+    gtk_widget_set_size_request(screen->area, width, height);
+    gtk_window_resize(GTK_WINDOW(screen->window), width, height);
     gtk_window_move(GTK_WINDOW(screen->window), r.left, r.top);
     screen->syncing = false;
     PlaceViews(*screen);
@@ -444,6 +458,10 @@ class GtkDisplay : public DisplayBackend {
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     auto* screen = static_cast<ScreenWindow*>(data);
     if (screen->syncing || !IsWindow(screen->hwnd)) return FALSE;
+    if (screen->sizePending) {
+      if (event->width == screen->requestedWidth && event->height == screen->requestedHeight) screen->sizePending = false;
+      return FALSE;
+    }
     RECT r;
     GetWindowRect(screen->hwnd, &r);
     if (r.right - r.left != event->width || r.bottom - r.top != event->height) {

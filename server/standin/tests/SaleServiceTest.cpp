@@ -253,7 +253,7 @@ TEST_F(SaleServiceTest, TheSaleScreensRequestsAnswerFromTheSession) {
   CSeatMapReply legend;
   ASSERT_TRUE(legend.ParseLegend(Post(kLegendPath, std::string(kKeySession) + "SES-1001")));
   EXPECT_EQ(10u, legend.legendList.size());
-  EXPECT_EQ("10", legend.limitTextB);
+  EXPECT_EQ(standin::kDemoAmountLimitB, legend.limitTextB);
 
   CSeatMapReply prices;
   ASSERT_TRUE(prices.ParseLegend2(Post(kPriceListPath, std::string(kKeySession) + "SES-1001" + kKeyArea + "A03")));

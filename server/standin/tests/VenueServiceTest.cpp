@@ -160,7 +160,7 @@ TEST_F(VenueServiceTest, TheLargeHallsSeatMapParsesWithItsLegend) {
   ASSERT_EQ(4u, model.legendList.size());
   EXPECT_EQ("P1", model.legendList.front().field[1]);
   EXPECT_EQ("#E04040", model.legendList.front().field[4]);
-  EXPECT_EQ("6", model.limitTextA);
+  EXPECT_EQ(standin::kDemoAmountLimitA, model.limitTextA);
   EXPECT_EQ(2u, model.codePairs.size());
 
   size_t open = reply.find(kMapDocOpen);
