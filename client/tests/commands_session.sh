@@ -34,8 +34,17 @@ page_key() {
   sleep 0.2
   xdotool key "$2"
 }
-# The tab at a place of the strip.
-tab() { xdotool mousemove "$1" 57 click 1; sleep 1; }
+# The tab at a place of the strip; waits until the tab area shows something else (a slow build
+# may take a while, and keys meant for the page must not reach the module it covered). A tab
+# that is already in front changes nothing: that wait ends after five seconds.
+tab_area() { import -window root -crop 1100x600+170+70 png:- | md5sum; }
+tab() {
+  local before
+  before=$(tab_area)
+  xdotool mousemove "$1" 57 click 1
+  for i in $(seq 1 25); do [ "$(tab_area)" != "$before" ] && break; sleep 0.2; done
+  sleep 1
+}
 
 login=$(window "售票系统登录")
 [ -n "$login" ] || fail "no login dialog"
