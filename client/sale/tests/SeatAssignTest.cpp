@@ -74,6 +74,7 @@ class SeatAssignTest : public SaleTestInstall {
   // Loads a record's map and waits until both the map and the seat status are in.
   bool Load(const CQueryRecord& record) {
     pane_->m_record = record;
+    pane_->m_codePairs.clear();  // refilled by the seat status, which Settled waits for
     pane_->Reload();
     return Settled();
   }
@@ -148,6 +149,7 @@ TEST_F(SeatAssignTest, ABoxesRecordTakesThreeTicketsOfOneCategoryThroughThePanel
   EXPECT_EQ(std::to_string(before), pane_->m_mapModel.legendList.front().field[6]);
   QuantityEdit(0)->SetWindowText("3");
   // A second seat status while typing keeps what was typed.
+  pane_->m_codePairs.clear();
   pane_->SwitchMode();
   ASSERT_TRUE(Settled());
   EXPECT_EQ("3", WindowText(*QuantityEdit(0)));
