@@ -28,6 +28,8 @@ server_pid=$(bash scripts/start-server.sh "$server" "$port" "$prefix/server" "$l
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 echo "Stand-in ticketing server on http://127.0.0.1:$port/boxoffice (demo operators: see docs/server.md;" \
      "its output goes to $log)"
+# The ticket printing controls are registered by their own set-up, as their vendor ships them.
+"$prefix/ticketprint/setup.sh"
 cd "$prefix"
 if [ -n "${DISPLAY:-}" ]; then
   "$launcher"

@@ -1,6 +1,7 @@
 #include "TicketSaleDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -15,10 +16,12 @@
 #include "QuintaraApp.h"
 #include "SaleProtocol.h"
 #include "SaleTexts.h"
+#include "PrintTexts.h"
 #include "SeatLayoutDlg.h"
 #include "ServerProtocol.h"
 #include "ShellResources.h"
 #include "ShowSessionPickDlg.h"
+#include "TicketPrintDlg.h"
 #include "VenueTexts.h"
 #include "winlayer/ControlHost.h"
 #include "winlayer/Resources.h"
@@ -76,6 +79,8 @@ BEGIN_MESSAGE_MAP(CTicketSaleDlg, CDialog)
   ON_MESSAGE(WM_AREA_PICKER_READY, OnAreaPickerReady)
   ON_MESSAGE(WM_CHECKOUT_LOAD, OnCheckoutLoad)
   ON_MESSAGE(WM_SALE_PICK_SESSION, OnPickSessionMessage)
+  ON_MESSAGE(WM_PRINT_READY, OnPrintReady)
+  ON_MESSAGE(WM_PRINT_PROGRESS, OnPrintProgress)
   ON_BN_CLICKED(1008, OnPickSessionButton)
   ON_BN_CLICKED(1009, OnPickAreaButton)
   ON_BN_CLICKED(1010, OnReloadButton)
@@ -593,4 +598,43 @@ HBRUSH CTicketSaleDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (m_brush) ::DeleteObject(m_brush);
   m_brush = ::CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
   return m_brush;
+}
+
+LRESULT CTicketSaleDlg::OnPrintReady(WPARAM wParam, LPARAM) {
+  auto* dialog = reinterpret_cast<CTicketPrintDlg*>(wParam);
+  if (!dialog) return 0;
+  dialog->m_handOver = m_extrasChecked;
+  CTicketPrintDlg::SendPrintRequest(dialog);
+  return 0;
+}
+
+LRESULT CTicketSaleDlg::OnPrintProgress(WPARAM wParam, LPARAM lParam) {
+  const int phase = static_cast<int>(wParam);
+  const int step = static_cast<int>(lParam);
+  const int count = static_cast<int>(m_selection.size());
+  auto label = [&](int n) {
+    char text[128] = "";
+    if (n >= 1 && n <= count) std::snprintf(text, sizeof text, kPrintProgressFormat, n, count);
+    m_progressLabel.SetWindowText(text);
+  };
+  if (phase == 1 && step <= 0) {
+    m_progress.ShowWindow(SW_SHOW);
+    m_progressLabel.ShowWindow(SW_SHOW);
+    m_progress.SetRange32(0, 1000);
+    m_progress.SetPos(0);
+    m_progressLabel.SetWindowText(kPrintStartText);
+  } else if (phase == 1) {
+    m_progress.SetPos(step);
+    label(1);
+  } else if (phase == 0) {
+    m_progress.ShowWindow(SW_HIDE);
+    m_progressLabel.ShowWindow(SW_HIDE);
+    m_progress.SetRange32(0, 1000);
+    m_progress.SetPos(0);
+  } else {
+    // The bar keeps within its range when the steps add up to more than 1000.
+    m_progress.SetPos(m_progress.GetPos() + step);
+    label(phase);
+  }
+  return 0;
 }

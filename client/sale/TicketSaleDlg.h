@@ -72,6 +72,9 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   afx_msg LRESULT OnCheckoutLoad(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAreaPickerReady(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPickSessionMessage(WPARAM wParam, LPARAM lParam);
+  // The ticket print dialog (WPARAM) is ready for its request; its printing's progress.
+  afx_msg LRESULT OnPrintReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPrintProgress(WPARAM wParam, LPARAM lParam);
   afx_msg void OnGridSelChange();
 
   CHtmlWaitPanel m_waitPanel;

@@ -16,6 +16,7 @@
 #include "SaleService.h"
 #include "ServerPages.h"
 #include "LayoutService.h"
+#include "PrintService.h"
 #include "AssignService.h"
 #include "MapService.h"
 #include "StandInServer.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   standin::AddSaleService(server);
   standin::AddCheckoutService(server);
   standin::AddLayoutService(server);
+  standin::AddPrintService(server);
   standin::AddBuyerService(server);
   standin::AddMapService(server);
   standin::AddAssignService(server);

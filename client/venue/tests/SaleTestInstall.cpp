@@ -14,6 +14,7 @@
 #include "HttpTask.h"
 #include "MapService.h"
 #include "QuintaraApp.h"
+#include "PrintService.h"
 #include "SaleService.h"
 #include "ServerProtocol.h"
 #include "StandInTexts.h"
@@ -90,6 +91,7 @@ void SaleTestInstall::StartServer() {
   server_ = std::make_unique<standin::StandInServer>();
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
+  standin::AddPrintService(*server_);
   standin::AddMapService(*server_);
   standin::AddCheckoutService(*server_);
   standin::AddBuyerService(*server_);

@@ -5,14 +5,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <vector>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include "DispatchArgs.h"
 #include "GridColours.h"
 #include "LatticorIds.h"
 #include "PathMap.h"
+#include "winlayer/Printing.h"
 
 namespace latticor {
 
@@ -118,6 +123,9 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
+// The print target that names no printer.
+constexpr char kDefaultPrinter[] = "default";
+
 // A printer name turned into a safe folder name: letters, digits, '-', '_' and '.' only.
 std::string FolderName(const std::string& printer) {
   std::string name;
@@ -125,7 +133,21 @@ std::string FolderName(const std::string& printer) {
     bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
     name += plain || (c == '.' && !name.empty()) ? c : '_';
   }
-  return name.empty() ? std::string("default") : name.substr(0, 64);
+  return name.empty() ? std::string(kDefaultPrinter) : name.substr(0, 64);
+}
+
+// The page as a PDF file of its own (the picture at 96 pixels per inch) for the print service.
+bool WritePagePdf(cairo_surface_t* page, long width, long height, const std::string& file) {
+  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), width * 72.0 / 96.0, height * 72.0 / 96.0);
+  cairo_t* cr = cairo_create(pdf);
+  cairo_scale(cr, 72.0 / 96.0, 72.0 / 96.0);
+  cairo_set_source_surface(cr, page, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(pdf);
+  bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(pdf);
+  return ok;
 }
 
 }  // namespace
@@ -599,27 +621,39 @@ bool GridControl::Print(const std::string& options) {
   std::string page;
   long width = 200, height = 100;
   for (const Item& item : model.Items()) {
-    page += PrintedText(item) + "\n";
+    // A code item's line is its code, after its printed text when it has one.
+    std::string line = PrintedText(item);
+    if (const std::string* code = FindAttribute(item.attributes, "code"); code && !code->empty())
+      line += (line.empty() ? "" : " ") + *code;
+    page += line + "\n";
     width = std::max(width, AttributeNumber(item.attributes, "x", 0) + std::max(AttributeNumber(item.attributes, "w", 0), 100L));
     height = std::max(height, AttributeNumber(item.attributes, "y", 0) + std::max(AttributeNumber(item.attributes, "h", 0), 30L));
   }
   width = std::min(width + 20, 4000L);
   height = std::min(height + 20, 4000L);
   printedPages_.push_back(page);
+  std::string printer = StyleValue(options, "printer");
+  // A named printer gets the page through the print service as well; no name, or the default
+  // one, keeps it in the printers' folder only.
+  bool toPrinter = !printer.empty() && printer != kDefaultPrinter && !winlayer::PrintsToFolderOnly();
 
-  // The page is also written as a picture into the printer's folder, so it can be looked at.
+  // The page is also written as a picture into the printer's folder, so it can be looked at. It
+  // is drawn into a bitmap of the screen's kind and read out once (a DIB section would be
+  // brought in step with its pixels at every drawing call).
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+  void* bits = pixels.data();
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   bool written = false;
-  if (bitmap && bits) {
+  bool submitted = !toPrinter;
+  if (bitmap) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     // Only the document's items make the page; the cells stay on the screen.
     GridModel paper;
@@ -632,21 +666,31 @@ bool GridControl::Print(const std::string& options) {
     ImageCache images;
     PaintGrid(memory, paper, client, GridLayout(), images);
     GdiFlush();
-    std::string folder = winlayer::DataFolder() + "/printers/" + FolderName(StyleValue(options, "printer"));
-    if (MakeFolders(folder)) {
+    SelectObject(memory, old);
+    bool read = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), bits, &info, DIB_RGB_COLORS) == height;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24,
+                                                                   width, height, width * 4);
+    std::string folder = winlayer::DataFolder() + "/printers/" + FolderName(printer);
+    if (read && MakeFolders(folder)) {
       char name[32];
       std::snprintf(name, sizeof name, "/page-%04zu.png", printedPages_.size());
-      cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24,
-                                                                     width, height, width * 4);
       written = cairo_surface_write_to_png(surface, (folder + name).c_str()) == CAIRO_STATUS_SUCCESS;
-      cairo_surface_destroy(surface);
     }
-    SelectObject(memory, old);
+    if (read && toPrinter) {
+      char temp[] = "/tmp/latticor-page-XXXXXX.pdf";
+      int fd = mkstemps(temp, 4);
+      if (fd >= 0) {
+        close(fd);
+        submitted = WritePagePdf(surface, width, height, temp) && winlayer::SubmitPdfToPrinter(temp, printer);
+        unlink(temp);
+      }
+    }
+    cairo_surface_destroy(surface);
     DeleteObject(bitmap);
   }
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return written;
+  return written && submitted;
 }
 
 HRESULT CreateGridControl(REFIID riid, void** object) {

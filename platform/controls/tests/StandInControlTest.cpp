@@ -42,6 +42,9 @@ TEST_F(StandInControls, RegisterAndUnregisterThemselves) {
       {WEBHOSTOR_FILE, "Webhostor.WebhostorCtrl.1", "{A4756330-D080-4EF2-A160-1D173710E53E}"},
       {QUADMARK_FILE, "Quadmark.QuadmarkCtrl.1", "{2EBD279A-ED3F-4340-ABD4-218F877F78F2}"},
       {LABELCMD_FILE, "Labelcmd.LabelcmdCtrl.1", "{7FA2EBAB-064C-4E8E-9379-ABD67CE81B45}"},
+      {CODEXEL_FILE, "Codexel.CodeCtrl.1", "{4B1E7C2A-9D35-4F08-A6E1-3C7D2B90F514}"},
+      {DEVICOR_FILE, "Devicor.TicketPrinter.1", "{8E03A5D1-2F6C-4B7A-9E14-D5C2B8A07F36}"},
+      {TARGETOR_FILE, "Targetor.PrintTarget.1", "{C27F9B40-61D8-4E3A-B5F2-0A9E47D318C6}"},
   };
   for (const auto& c : cases) {
     std::string path = winlayer::ToWindowsPath(c.file);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "DispatchCall.h"
 #include "LatticorIds.h"
@@ -374,14 +375,69 @@ TEST_F(GridControlTest, CellsArePaintedInTheirColoursWithTheirLines) {
 }
 
 TEST_F(GridControlTest, PrintingWritesAPageIntoThePrintersFolder) {
+  setenv("WINLAYER_PRINT_FOLDER", (home_ / "printed").c_str(), 1);  // no print service here
   ASSERT_TRUE(Method(grid_, 73, {2, 2}).Bool());
   ASSERT_TRUE(Method(grid_, 1, {"<gridoc><items><item x='10' y='10' value='Row 3 Seat 7'/>"
                                 "<item x='10' y='40' w='120' h='30' code='QX-0001'/></items></gridoc>"})
                   .Bool());
   EXPECT_TRUE(Method(grid_, 94, {"printer:Ticket Printer;copies:1"}).Bool());
+  unsetenv("WINLAYER_PRINT_FOLDER");
   EXPECT_EQ(1, Get(grid_, kLatticorPrintedPages).Long());
-  EXPECT_EQ("Row 3 Seat 7\n\n", Method(grid_, kLatticorPrintedPageText, {0}).Text());
+  // A code item's line is its code.
+  EXPECT_EQ("Row 3 Seat 7\nQX-0001\n", Method(grid_, kLatticorPrintedPageText, {0}).Text());
   EXPECT_TRUE(std::filesystem::exists(home_ / "printers" / "Ticket_Printer" / "page-0001.png"));
+}
+
+// A named printer gets every page through the print service (lp on the PATH; here a stand-in
+// that keeps what it is given); no name or the default one keeps the page in the folder only,
+// and a name the print service cannot take fails the print.
+TEST_F(GridControlTest, ANamedPrinterGetsThePageThroughThePrintService) {
+  std::filesystem::path bin = home_ / "bin", jobs = home_ / "jobs";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(jobs);
+  {
+    std::ofstream lp(bin / "lp");
+    lp << "#!/bin/sh\n"
+          "echo \"$@\" >> '" << (jobs / "args").string() << "'\n"
+          "for last; do :; done\n"
+          "[ \"$3\" = Refusing ] && exit 1\n"
+          "cp \"$last\" '" << jobs.string() << "'/job-$(ls '" << jobs.string() << "' | wc -l).pdf\n";
+  }
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  ASSERT_TRUE(Method(grid_, 1, {"<gridoc><items><item x='10' y='10' value='Seat 7'/></items></gridoc>"}).Bool());
+  struct Case {
+    const char* options;
+    bool printed;
+    int jobs;  // jobs the print service holds afterwards
+  } cases[] = {
+      {"printer:Box_Office-2;copies:1", true, 1},
+      {"printer:default;copies:1", true, 1},
+      {"copies:1", true, 1},
+      {"printer:-o;copies:1", false, 1},       // lp would read it as an option
+      {"printer:Refusing;copies:1", false, 1},  // the print service says no
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.printed, Method(grid_, 94, {c.options}).Bool()) << c.options;
+    size_t pdfs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(jobs)) pdfs += entry.path().extension() == ".pdf";
+    EXPECT_EQ(static_cast<size_t>(c.jobs), pdfs) << c.options;
+  }
+  setenv("PATH", path.c_str(), 1);
+  std::ifstream args(jobs / "args");
+  std::string first;
+  std::getline(args, first);
+  EXPECT_EQ(0u, first.find("-s -d Box_Office-2 /tmp/latticor-page-")) << first;
+  std::string second;
+  std::getline(args, second);
+  EXPECT_NE(std::string::npos, second.find("-d Refusing")) << "nothing else reached the print service";
+  std::ifstream pdf(jobs / "job-1.pdf", std::ios::binary);
+  std::string head(5, '\0');
+  pdf.read(head.data(), 5);
+  EXPECT_EQ("%PDF-", head);
+  EXPECT_TRUE(std::filesystem::exists(home_ / "printers" / "Box_Office-2" / "page-0001.png"));
+  EXPECT_TRUE(std::filesystem::exists(home_ / "printers" / "default" / "page-0003.png"));
 }
 
 TEST_F(GridControlTest, TheControlOutlivesItsWindowAndClosesIt) {
