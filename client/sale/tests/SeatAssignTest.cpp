@@ -313,6 +313,33 @@ TEST_F(SeatAssignTest, AFlaggedRecordIsCheckedAndConfirmedAndTheSeatsComeBackTak
   for (int c = run.second; c < run.second + 5; ++c) EXPECT_NE(kFlagOff, State(run.first, c)) << c;
 }
 
+TEST_F(SeatAssignTest, AThousandSeatsAreKeptAndOneMoreIsRefused) {
+  ASSERT_TRUE(Load(Record("R1001-01", false)));
+  // Seats in rows 1..r and columns 1..c, to find a block of exactly 1000 and one of 1001.
+  std::vector<std::vector<int>> sum(47, std::vector<int>(73, 0));
+  for (int r = 1; r <= 46; ++r)
+    for (int c = 1; c <= 72; ++c)
+      sum[r][c] = sum[r - 1][c] + sum[r][c - 1] - sum[r - 1][c - 1] +
+                  (std::string(pane_->m_grid.GetCell(r, c).GetAttribute(kCellAttrKind)) == kFlagOn);
+  auto block = [&](int count) {
+    for (int t = 1; t <= 46; ++t)
+      for (int b = t; b <= 46; ++b)
+        for (int l = 1; l <= 72; ++l)
+          for (int r = l; r <= 72; ++r)
+            if (sum[b][r] - sum[t - 1][r] - sum[b][l - 1] + sum[t - 1][l - 1] == count) return std::vector<int>{t, l, b, r};
+    return std::vector<int>();
+  };
+  for (int count : {1000, 1001}) {
+    std::vector<int> at = block(count);
+    ASSERT_EQ(4u, at.size()) << count;
+    POINT a = CellCentre(at[0], at[1]), b = CellCentre(at[2], at[3]);
+    ClickAt(GridWindowOf(pane_->m_grid), a.x, a.y, b.x, b.y);
+    EXPECT_EQ(count == 1000 ? 1000u : 0u, pane_->m_selection.size());
+    EXPECT_EQ(count == 1000, pane_->m_assign.IsWindowEnabled() != FALSE);
+  }
+  EXPECT_EQ((std::vector<std::string>{kMsgTooManySeats}), messages_);
+}
+
 // Replies held by the server: a reload while a pre-check or an assignment is out, a cancelled
 // map load, a failed one.
 TEST_F(SeatAssignTest, HeldRepliesAreNeitherLostNorTakenForAnothers) {
