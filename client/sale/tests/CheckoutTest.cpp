@@ -682,4 +682,48 @@ TEST_F(CheckoutTest, BadInputIsReportedOnceKeepsTheDialogOpenAndSendsNoOrder) {
   EXPECT_EQ(Rows({{"T2", "50", "13200.00"}}), Query("SELECT type, percent, amount FROM checkout_orders"));
 }
 
+TEST_F(CheckoutTest, ANegativeHoldTimeEndsAtTheFirstTickAndAServerTimeThatIsNoTimeGivesNoExpiry) {
+  winlayer::TestClock clock;
+  winlayer::SetClock(&clock);
+  OpenStalls();
+  std::vector<int> seats = FreeSeats(36, 2);
+  for (int c : seats) ClickSeat(36, c);
+  // What a server might send as its time: the expiry label stays empty, whatever is typed.
+  const char* const badTimes[] = {"", "yesterday", "2027-03-10", "2027-13-10 19:30:00", "2027-03-10 25:00:00",
+                                  "2027-03-10 19:30:00 extra", "99999-03-10 19:30:00"};
+  std::vector<std::string> shown;
+  ModalScript script({[&](HWND modal) {
+    CCheckoutDlg* checkout = Loaded(modal);
+    if (!checkout) return false;
+    for (const char* bad : badTimes) {
+      checkout->m_reply.serverTime = bad;
+      Type(checkout->m_optionsPanel.m_daysEdit, "3");
+      checkout->m_optionsPanel.UpdateExpiry();
+      std::string label = Text(checkout->m_optionsPanel.m_expiryLabel);
+      if (!label.empty()) shown.push_back(std::string(bad) + " -> " + label);
+    }
+    Press(&checkout->m_cancel);
+    return true;
+  }});
+  Press(sale_->GetDlgItem(1012));
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(std::vector<std::string>{}, shown);
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return Requests(kReleasePathSeats) == 1; }));
+
+  // A hold time below zero: the first tick closes the checkout and the seats are released.
+  Sql("UPDATE checkout_settings SET value = '-3' WHERE name = 'hold_seconds'");
+  int ticks = 0;
+  ModalScript countdown({[&](HWND modal) {
+    if (!Loaded(modal)) return false;
+    clock.Advance(1000);
+    ++ticks;
+    return false;  // until the checkout closes itself
+  }});
+  Press(sale_->GetDlgItem(1012));
+  EXPECT_FALSE(countdown.TimedOut());
+  EXPECT_EQ(1, ticks);
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return Requests(kReleasePathSeats) == 2; }));
+  EXPECT_EQ(0u, Requests(kOrderPathSeats));
+}
+
 }  // namespace

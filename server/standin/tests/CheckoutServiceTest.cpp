@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -263,6 +266,65 @@ TEST_F(CheckoutServiceTest, AThousandSeatCheckoutIsReadWholeAndTheSeatDetailList
   body = std::string(kKeySession) + "SES-1001" + kKeyMode + kFlagOn + kKeyPriceKeys + keys + kKeyCounts + numbers +
          kKeySeatNames + names + kListSep + "A01-46-70" + kKeyTotal + "1001";
   EXPECT_NE(std::string::npos, Post(other_, kCheckoutSeatPath, body).find("一次最多"));
+}
+
+// Requests that meet at the server at once: each is one transaction, so what the database ends
+// with is what some one order of them gives.
+TEST_F(CheckoutServiceTest, CheckoutsOrdersAndReleasesRacingEachOtherLeaveOneConsistentOutcome) {
+  auto together = [](std::vector<std::function<void()>> jobs) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (auto& job : jobs)
+      threads.emplace_back([&ready, &job, n = static_cast<int>(jobs.size())] {
+        ++ready;
+        while (ready < n) std::this_thread::yield();
+        job();
+      });
+    for (std::thread& thread : threads) thread.join();
+  };
+  // Two operators, four checkouts each, of rows of seats that overlap in two seats.
+  std::vector<std::function<void()>> checkouts;
+  for (int i = 0; i < 4; ++i) {
+    checkouts.push_back([&] { Checkout(mine_, {"A01-25-30", "A01-25-31", "A01-25-32", "A01-25-33"}); });
+    checkouts.push_back([&] { Checkout(other_, {"A01-25-32", "A01-25-33", "A01-25-34", "A01-25-35"}); });
+  }
+  together(checkouts);
+  EXPECT_EQ("0", One("SELECT COUNT(*) FROM (SELECT seat FROM checkout_holds GROUP BY seat HAVING COUNT(*) > 1)"));
+  EXPECT_EQ("1", One("SELECT COUNT(DISTINCT operator) FROM checkout_holds"));
+  EXPECT_EQ("4", One("SELECT COUNT(*) FROM checkout_holds"));
+  Sql("DELETE FROM checkout_holds");
+
+  // The same order sent twice at once is taken once.
+  Order order;
+  order.lines = {{"A01-25-40", "P3", "480.00", kFlagOff}, {"A01-25-41", "P3", "480.00", kFlagOff}};
+  order.amount = "960.00";
+  order.holds = HoldKeys(Checkout(mine_, {"A01-25-40", "A01-25-41"}));
+  ASSERT_EQ(2u, order.holds.size());
+  std::string replies[2];
+  together({[&] { replies[0] = Post(mine_, kOrderPathSeats, order.Body()); },
+            [&] { replies[1] = Post(mine_, kOrderPathSeats, order.Body()); }});
+  int taken = 0;
+  for (const std::string& reply : replies) taken += reply.find(kOrderErrorOpen) == std::string::npos;
+  EXPECT_EQ(1, taken) << replies[0] << "\n" << replies[1];
+  EXPECT_EQ("1", One("SELECT COUNT(*) FROM checkout_orders"));
+  EXPECT_EQ("2", One("SELECT COUNT(*) FROM checkout_tickets"));
+
+  // An order and the release of its seats at once: either the seats are sold and the release
+  // finds nothing, or they are free and no order is stored; never an order for free seats.
+  order.lines = {{"A01-25-44", "P3", "480.00", kFlagOff}};
+  order.amount = "480.00";
+  order.holds = HoldKeys(Checkout(mine_, {"A01-25-44"}));
+  ASSERT_EQ(1u, order.holds.size());
+  std::string orderReply;
+  together({[&] { orderReply = Post(mine_, kOrderPathSeats, order.Body()); },
+            [&] {
+              Post(mine_, kReleasePathSeats,
+                   std::string(kKeySession) + "SES-1001" + kKeySeatNames + "A01-25-44" + kKeyHoldKeys + Join(order.holds, kListSep));
+            }});
+  bool ordered = orderReply.find(kOrderErrorOpen) == std::string::npos;
+  EXPECT_EQ(ordered ? "2" : "1", One("SELECT COUNT(*) FROM checkout_orders")) << orderReply;
+  EXPECT_EQ(ordered ? "1" : "0", One("SELECT COUNT(*) FROM sale_seats WHERE session = 'SES-1001' AND row = 25 AND col = 44"));
+  EXPECT_EQ("0", One("SELECT COUNT(*) FROM checkout_holds"));
 }
 
 }  // namespace
