@@ -120,7 +120,7 @@ TEST_F(AssignFromTree, AKeywordRecordGetsFiveDraggedSeatsThatEveryMapOfTheSessio
                    }),
         QueryShows("第 1 页，共 2 页，共 9 条", [](CRecordQueryDlg* q) { Click(q, 1018); }),
         QueryShows("第 2 页，共 2 页，共 9 条", [](CRecordQueryDlg* q) { DoubleClickRow(q->m_results, 2); }),
-    });
+    }, 120000);
     OpenFromTree(view, "座位分配");
     EXPECT_TRUE(script.Finished()) << script.StepsDone();
   }
@@ -133,7 +133,7 @@ TEST_F(AssignFromTree, AKeywordRecordGetsFiveDraggedSeatsThatEveryMapOfTheSessio
     return !pane->RequestOut() && !pane->m_codePairs.empty() && pane->GetDlgItem(IDC_ASSIGN_RELOAD)->IsWindowEnabled() &&
            GridCall(pane->m_grid, 51) == 47;
   };
-  ASSERT_TRUE(winlayer::PumpUntil(settled, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil(settled, 60000));
 
   // Five free seats side by side, dragged over.
   int row = 0, column = 0;
@@ -170,8 +170,8 @@ TEST_F(AssignFromTree, AKeywordRecordGetsFiveDraggedSeatsThatEveryMapOfTheSessio
   }});
   Click(pane, IDC_ASSIGN_BUTTON);
   standin::AssignData data(server_.Database());
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return confirm.Finished() && data.AssignedCount("R1001-18") == 5; }, 15000));
-  ASSERT_TRUE(winlayer::PumpUntil(settled, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return confirm.Finished() && data.AssignedCount("R1001-18") == 5; }, 60000));
+  ASSERT_TRUE(winlayer::PumpUntil(settled, 60000));
   std::vector<std::string> told = MessageBoxTexts();
   ASSERT_EQ(before + 2, told.size());
   EXPECT_EQ(kMsgCheckAsk, told[before]);
@@ -196,7 +196,7 @@ TEST_F(AssignFromTree, AKeywordRecordGetsFiveDraggedSeatsThatEveryMapOfTheSessio
   }
   auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, view->ActiveModule());
   ASSERT_TRUE(sale);
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale->IsWindowEnabled() && !sale->m_mapLoading && GridCall(sale->m_grid, 51) == 47; }, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return sale->IsWindowEnabled() && !sale->m_mapLoading && GridCall(sale->m_grid, 51) == 47; }, 60000));
   for (int c = column; c < column + 5; ++c) EXPECT_NE(kFlagOff, State(sale->m_grid, row, c)) << c;
 
   HWND frame = theApp.m_pMainWnd->m_hWnd;

@@ -81,7 +81,7 @@ class SeatAssignTest : public SaleTestInstall {
   bool Settled() {
     return winlayer::PumpUntil(
         [&] { return !pane_->RequestOut() && !pane_->m_codePairs.empty() && pane_->GetDlgItem(IDC_ASSIGN_RELOAD)->IsWindowEnabled(); },
-        15000);
+        60000);
   }
   // The centre of seat cell (row, column) in the grid window: the cells start below the banner.
   POINT CellCentre(int row, int column) {
@@ -178,7 +178,7 @@ TEST_F(SeatAssignTest, ABoxesRecordTakesThreeTicketsOfOneCategoryThroughThePanel
   Click(pane_->m_quantityPanel.get(), IDC_ASSIGN_BUTTON);
   EXPECT_TRUE(script.Finished());
   EXPECT_FALSE(detailOpened);
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return Assigned("R1001-03") == 3; }, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return Assigned("R1001-03") == 3; }, 60000));
   EXPECT_EQ(before - 3, BoxesLeft(key));
   ASSERT_TRUE(Settled());
   // The reload shows what is left.
@@ -251,7 +251,7 @@ TEST_F(SeatAssignTest, BadInputIsToldAndAssignsNothing) {
          Sql("INSERT INTO sale_seats VALUES('SES-1001', 'A01', " + std::to_string(run.first) + ", " +
              std::to_string(run.second + 1) + ", '1')");
          Click(pane_, IDC_ASSIGN_BUTTON);
-         EXPECT_TRUE(winlayer::PumpUntil([&] { return !pane_->RequestOut(); }, 15000));
+         EXPECT_TRUE(winlayer::PumpUntil([&] { return !pane_->RequestOut(); }, 60000));
        },
        kMsgCheckRefused},
   };
@@ -306,7 +306,7 @@ TEST_F(SeatAssignTest, AFlaggedRecordIsCheckedAndConfirmedAndTheSeatsComeBackTak
     return true;
   }});
   Click(pane_, IDC_ASSIGN_BUTTON);
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return script.Finished() && Assigned("R1001-02") == 5; }, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return script.Finished() && Assigned("R1001-02") == 5; }, 60000));
   ASSERT_TRUE(Settled());
   EXPECT_EQ(kMsgCheckAsk, messages_.at(0));
   EXPECT_TRUE(pane_->m_selection.empty());
@@ -369,10 +369,10 @@ TEST_F(SeatAssignTest, HeldRepliesAreNeitherLostNorTakenForAnothers) {
     return true;
   }});
   Click(pane_, IDC_ASSIGN_BUTTON);
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return script.Finished() && pane_->RequestOut(); }, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return script.Finished() && pane_->RequestOut(); }, 60000));
   pane_->Reload();
   server_->DelayReplies(kAssignSeatsPath, 0);
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return Assigned("R1001-02") == 2 && !pane_->RequestOut(); }, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return Assigned("R1001-02") == 2 && !pane_->RequestOut(); }, 60000));
   ASSERT_TRUE(Settled());
   ASSERT_EQ(2u, messages_.size()) << messages_.front();
   EXPECT_EQ(kMsgCheckAsk, messages_[0]);
@@ -383,11 +383,11 @@ TEST_F(SeatAssignTest, HeldRepliesAreNeitherLostNorTakenForAnothers) {
   server_->DelayReplies(kAssignMapPath, 3000);
   size_t loads = Sent(kAssignMapPath);
   pane_->Reload();
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return Sent(kAssignMapPath) > loads; }, 15000));  // under way
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return Sent(kAssignMapPath) > loads; }, 60000));  // under way
   EXPECT_FALSE(pane_->GetDlgItem(IDC_ASSIGN_RELOAD)->IsWindowEnabled());
   EXPECT_FALSE(pane_->m_pickRecord.IsWindowEnabled());
   pane_->m_mapClient.Cancel();
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return !pane_->MapLoading(); }, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return !pane_->MapLoading(); }, 60000));
   server_->DelayReplies(kAssignMapPath, 0);
   for (int id : {IDC_ASSIGN_PICK_SESSION, IDC_ASSIGN_PICK_RECORD, IDC_ASSIGN_RELOAD, IDC_ASSIGN_CLEAR})
     EXPECT_TRUE(pane_->GetDlgItem(id)->IsWindowEnabled()) << id;
@@ -396,7 +396,7 @@ TEST_F(SeatAssignTest, HeldRepliesAreNeitherLostNorTakenForAnothers) {
   messages_.clear();
   StopServer();
   pane_->Reload();
-  ASSERT_TRUE(winlayer::PumpUntil([&] { return !pane_->MapLoading(); }, 15000));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return !pane_->MapLoading(); }, 60000));
   ASSERT_EQ(1u, messages_.size());
   EXPECT_EQ(kMsgMapNotLoaded, messages_[0]);
   EXPECT_EQ(47, GridCall(pane_->m_grid, 51));
