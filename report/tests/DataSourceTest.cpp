@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ControlFixture.h"
@@ -305,12 +306,16 @@ TEST_F(DataSources, InitialNoConnectReplacesAndFreesTheForm) {
 }
 
 // Two hosts on two threads: one keeps freeing the form and making a new one while the other
-// keeps querying through it. The lock keeps every member on a form that exists.
+// keeps querying through it. The lock keeps every member on a form that exists. The freer goes
+// on until at least one query ran on one of its forms (on a busy machine it can otherwise be
+// through all its rounds before the querier got in once).
 TEST_F(DataSources, OneInstanceCannotFreeTheFormUnderAnother) {
   IPrentolo* other = NewControl();
   std::atomic<bool> done{false};
+  std::atomic<bool> stop{false};
+  std::atomic<int> ranSoFar{0};
   std::thread freer([&] {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; !stop && (i < 200 || ranSoFar == 0); ++i) {
       other->FreeReport();
       IPrentolo* fresh = NewControl();
       Connect(fresh, SqliteConnectionString());
@@ -323,12 +328,13 @@ TEST_F(DataSources, OneInstanceCannotFreeTheFormUnderAnother) {
   // yet connected (nothing happened). Any other caption is a call that met half a form.
   int rounds = 0, ran = 0, freed = 0, waiting = 0;
   std::vector<std::string> odd;
-  while (!done && rounds < 20000) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done && std::chrono::steady_clock::now() < giveUp) {
     SetCaption(control_, "before");
     AddSql(control_, "select * from shows");
     std::string caption = CaptionOf(control_);
     if (caption == "增加数据集成功！" || caption == texts::kNoSlotLeft) {
-      ++ran;
+      ranSoFar = ++ran;
     } else if (caption == texts::kNoHostForm) {
       ++freed;
     } else if (caption == "before") {
@@ -338,6 +344,7 @@ TEST_F(DataSources, OneInstanceCannotFreeTheFormUnderAnother) {
     }
     if (++rounds % 10 == 0) control_->ClearAllSqlCommand();
   }
+  stop = true;
   freer.join();
   other->Release();
   EXPECT_TRUE(odd.empty()) << odd.front();

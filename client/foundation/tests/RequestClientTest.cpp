@@ -166,7 +166,11 @@ TEST_F(RequestEngine, CancelledWaitingRequestIsNeverSent) {
 
 // A cancel raced against the worker taking the task up must never be lost: either the request
 // is never sent, or its exchange ends cancelled. Cancel never waits for the silent server, and
-// afterwards the client is idle, so the next request is answered at once.
+// afterwards the client is idle, so the next request is answered. A lost cancel keeps the worker
+// on the silent server for the whole 60 s request time-out, so the wait for the next reply is
+// generous for a busy machine and still far below that. Each round's stalled handler is let go
+// once the round is checked: left stalled they fill the loopback server's thread pool and the
+// next request would queue behind them.
 TEST_F(RequestEngine, CancelRacingThePickUpIsNeverLost) {
   CRequestClient client;
   client.Start();
@@ -179,12 +183,13 @@ TEST_F(RequestEngine, CancelRacingThePickUpIsNeverLost) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << round;
     client.Request(Url("/echo"), "", "", m_window.Handle(), "after");
     ASSERT_TRUE(winlayer::PumpUntil(
-        [&] { return m_window.Count() > before && m_window.Reply(m_window.Count() - 1).m_tag == "after"; }, 1500))
+        [&] { return m_window.Count() > before && m_window.Reply(m_window.Count() - 1).m_tag == "after"; }, 20000))
         << round;
     for (size_t i = before; i < m_window.Count(); ++i) {
       const CHttpTask& reply = m_window.Reply(i);
       EXPECT_EQ(reply.m_status, reply.m_tag == "after" ? kStatusOk : kStatusCancelled) << round;
     }
+    m_server.ReleaseStalled();
   }
   client.Stop();
 }

@@ -514,6 +514,50 @@ TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumbe
   EXPECT_EQ("15", std::next(sale_->m_mapModel.legendList.begin())->field[6]);
 }
 
+// Quantities 2, none and 3 typed into the boxes' panel go through the checkout as they are: the
+// empty box in between is skipped, not shifted onto the next category, and the server's stock of
+// exactly the two categories sold drops.
+TEST_F(CheckoutTest, QuantitiesTwoNoneAndThreeSellTheBoxesAndTheServersStockDrops) {
+  OpenArea("A03");
+  ASSERT_TRUE(winlayer::PumpUntil([&] {
+    return sale_->m_quantityPanel && sale_->m_quantityPanel->m_edits.size() == 4 && sale_->IsWindowEnabled();
+  }));
+  const std::string stockByKey =
+      "SELECT key, available FROM map_stock WHERE session = 'SES-1001' AND area = 'A03' ORDER BY key";
+  EXPECT_EQ(Rows({{"P10", "0"}, {"P7", "24"}, {"P8", "16"}, {"P9", "8"}}), Query(stockByKey));
+  CQuantitySaleDlg* panel = sale_->m_quantityPanel.get();
+  Type(*panel->m_edits[0], "2");
+  Type(*panel->m_edits[1], "");
+  Type(*panel->m_edits[2], "3");
+  std::vector<std::string> rows;
+  ModalScript confirm({[&](HWND modal) {
+    CCheckoutDlg* checkout = Loaded(modal);
+    if (!checkout) return false;
+    for (int i = 0; i < checkout->m_recordPanel.m_list.GetItemCount(); ++i)
+      rows.push_back(static_cast<LPCTSTR>(checkout->m_recordPanel.m_list.GetItemText(i, 2)));
+    Press(&checkout->m_confirm);
+    return true;
+  }});
+  Press(panel->GetDlgItem(1013));  // sold with printing: the stock itself drops
+  EXPECT_TRUE(confirm.Finished());
+  ASSERT_TRUE(OrderAnswered());
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(2u, rows.size());
+  EXPECT_EQ(1u, Requests(kOrderPathQuantity));
+  EXPECT_EQ(Rows({{"P10", "0"}, {"P7", "22"}, {"P8", "16"}, {"P9", "5"}}), Query(stockByKey));
+  EXPECT_EQ("5", One("SELECT COUNT(*) FROM checkout_tickets"));
+  EXPECT_EQ(Rows({{"1280.00", "2"}, {"780.00", "3"}}),
+            Query("SELECT price, COUNT(*) FROM checkout_tickets GROUP BY price ORDER BY CAST(price AS REAL) DESC"));
+  // The panel's next price list shows what is left.
+  sale_->Reload();
+  ASSERT_TRUE(winlayer::PumpUntil([&] {
+    return sale_->m_mapModel.legendList.size() == 4 && sale_->m_mapModel.legendList.front().field[6] == "22";
+  }));
+  std::vector<std::string> left;
+  for (const auto& item : sale_->m_mapModel.legendList) left.push_back(item.field[6]);
+  EXPECT_EQ(std::vector<std::string>({"22", "16", "5", "0"}), left);
+}
+
 // The local time zone pinned for a test, and given back at its end.
 class PinnedZone {
  public:

@@ -13,10 +13,12 @@
 
 #include "AreaPickerDlg.h"
 #include "FoundationTexts.h"
+#include "LoopbackServer.h"
 #include "MapProtocol.h"
 #include "MapService.h"
 #include "PriceLevelMapDlg.h"
 #include "QuintaraApp.h"
+#include "ServerCodePage.h"
 #include "ServerProtocol.h"
 #include "ReadOnlyFolder.h"
 #include "SaleTestInstall.h"
@@ -323,6 +325,66 @@ TEST_F(SessionSeatMapTest, BadInputGetsAMessageAndLosesNothing) {
     EXPECT_TRUE(map_->IsWindowEnabled());
   }
   EXPECT_EQ(0u, server_->RequestCount(kCategoryAssignPath));
+}
+
+// What a hostile or broken server may send once the map is shown: each reply changes no more than
+// it says and leaves the window usable.
+TEST_F(SessionSeatMapTest, HostileRepliesChangeNoMoreThanTheySay) {
+  ASSERT_TRUE(Open("A01"));
+  loopback::LoopbackServer hostile;
+  ASSERT_TRUE(hostile.Start());
+  const std::string standIn = theApp.m_serverAddress.m_url;
+  theApp.m_serverAddress.m_url = hostile.BaseUrl();
+  SetServerCodePage(ServerCodePage::kUtf8);  // the canned replies are UTF-8
+  std::ofstream(Workbook()) << "an older workbook";
+  struct Case {
+    const char* what;
+    const char* path;
+    std::string reply;
+    std::vector<std::string> says;  // the message boxes (their start)
+    long marksAfter;                // marked cells afterwards (20 were marked)
+    std::string categoryAfter;      // of seat 10:20
+  } cases[] = {
+      {"success marker first", kCategoryAssignPath, "<msg>成功了吗</msg><value>#FF0000</value>", {"成功了吗"}, 20, "C680"},
+      {"no message tags", kCategoryAssignPath, "<html><body>Internal error</body></html>", {}, 20, "C680"},
+      {"a null after the first character", kCategoryAssignPath, "<msg>设置成功</msg><value>#FFnull</value>",
+       {"设置成功"}, 0, "C480"},
+      {"a map too large", kSeatMapLoadPath, "<rows>100000</rows><cols>100000</cols><gridoc><cells/></gridoc>",
+       {kMsgGridTooLarge}, 0, "C480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hostile.SetReply(c.path, loopback::CannedReply{200, c.reply});
+    messages_.clear();
+    if (std::string(c.path) == kSeatMapLoadPath) {
+      map_->Reload();
+    } else {
+      Drag(10, 20, 11, 29);
+      ASSERT_EQ(20, MarkedCells());
+      Choose("乙等");
+      Click(IDC_MAP_ASSIGN);
+    }
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(c.says.size(), messages_.size());
+    for (size_t i = 0; i < c.says.size(); ++i) EXPECT_EQ(0u, messages_[i].find(c.says[i])) << messages_[i];
+    if (std::string(c.path) != kSeatMapLoadPath) {
+      EXPECT_EQ(c.marksAfter, MarkedCells());
+      EXPECT_EQ(c.categoryAfter, Attribute(10, 20, kCategoryAttr));
+      map_->ClearMarks();
+    }
+    EXPECT_TRUE(map_->GetDlgItem(IDC_MAP_RELOAD)->IsWindowEnabled());
+  }
+  // A seat list with a value too long for a cell: the driver refuses it, the old workbook stays.
+  hostile.SetReply(kExportListPath,
+                   loopback::CannedReply{200, "<export><e area=\"" + std::string(40000, 'x') + "\" row=\"1\"/></export>"});
+  messages_.clear();
+  Click(IDC_MAP_EXPORT);
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(1u, messages_.size());
+  EXPECT_NE(std::string::npos, messages_[0].find("长度")) << messages_[0];
+  EXPECT_EQ("an older workbook", FileText(Workbook()));
+  SetServerCodePage(ServerCodePage::kGbk);
+  theApp.m_serverAddress.m_url = standIn;
 }
 
 TEST_F(PriceLevelMapTest, TenSeatsGetALevelThatTheServerKeepsAcrossAReload) {
