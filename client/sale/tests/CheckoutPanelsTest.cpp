@@ -1,15 +1,21 @@
 // The checkout's parts on their own: the collapsible panel's header and sizes for both kinds of
-// owner, the record list's rows in both modes, and the seat detail from the stand-in server.
+// owner, the record list's rows in both modes, the seat detail from the stand-in server, and the
+// checkout, order and release bodies with texts that carry every separator.
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "CheckoutDlg.h"
 #include "CheckoutProtocol.h"
 #include "CollapsiblePanel.h"
+#include "FormEncode.h"
 #include "HttpTask.h"
 #include "QuintaraApp.h"
 #include "RecordListPanel.h"
 #include "SaleTestInstall.h"
 #include "ServerProtocol.h"
+#include "TicketSaleDlg.h"
 #include "winlayer/Resources.h"
 
 namespace {
@@ -236,6 +242,124 @@ TEST_F(PanelTest, TheSeatDetailListsTheSeatsHoldFromTheServer) {
   parsed.ParseDetails(std::string("<detail><d what=\"已售\" ref=\"D1-1\"/></detail>") + std::string(20, ' '));
   EXPECT_EQ(1, parsed.m_list.GetItemCount());
   parsed.DestroyWindow();
+}
+
+// A body cut as the server cuts it: at "&" into keys, "=" once, nothing decoded yet.
+std::map<std::string, std::string> BodyFields(const std::string& body, size_t* pieces) {
+  std::map<std::string, std::string> fields;
+  *pieces = 0;
+  size_t at = 0;
+  while (at <= body.size()) {
+    size_t end = body.find('&', at);
+    if (end == std::string::npos) end = body.size();
+    std::string piece = body.substr(at, end - at);
+    if (!piece.empty()) {
+      ++*pieces;
+      size_t equals = piece.find('=');
+      fields[piece.substr(0, equals)] = equals == std::string::npos ? std::string() : piece.substr(equals + 1);
+    }
+    at = end + 1;
+  }
+  return fields;
+}
+
+std::vector<std::string> SplitDecoded(const std::string& list, char separator) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  while (true) {
+    size_t end = list.find(separator, at);
+    items.push_back(FormDecode(list.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+    if (end == std::string::npos) return items;
+    at = end + 1;
+  }
+}
+
+TEST_F(PanelTest, TextsWithEverySeparatorStayOneValueInTheCheckoutOrderAndReleaseBodies) {
+  const std::vector<std::string> hostile = {"A01-1-1&mode=2", "B,C", "D;E", "F|G", "H=I", "J%41", "K L+M", "N@1#2"};
+  CTicketSaleDlg sale;
+  sale.m_session.field[0] = "SES&total=9";
+  sale.m_area.field[1] = "A03&x=1";
+  CCheckoutDlg checkout(&sale);
+  checkout.m_mode = 1;
+  checkout.m_showSession = sale.m_session;
+  for (size_t i = 0; i < hostile.size(); ++i) {
+    CSeatInfo seat;
+    seat.field0 = hostile[i];
+    seat.field9 = hostile[(i + 3) % hostile.size()];
+    seat.field10 = i % 2 ? kFlagOn : "1|0";
+    seat.field11 = "480.00;x";
+    checkout.m_selection.push_back(seat);
+    sale.m_selection.push_back(seat);
+    sale.m_priceReply.holdKeys.push_back({hostile[i] + "@h", ""});
+  }
+  struct Area {
+    const char* kind;
+    const char* path;
+    std::vector<std::string> keys;
+  };
+  const Area areas[] = {
+      {kFlagOn, kCheckoutSeatPath, {kFormSession, kFormMode, kFormPriceKeys, kFormCounts, kFormSeats, kFormTotal}},
+      {kFlagOff, kCheckoutQuantityPath, {}},
+  };
+  for (const Area& area : areas) {
+    checkout.m_area.field[2] = area.kind;
+    sale.m_area.field[2] = area.kind;
+    const char* path = nullptr;
+    std::string body = checkout.CheckoutBody(&path);
+    EXPECT_STREQ(area.path, path);
+    size_t pieces = 0;
+    std::map<std::string, std::string> fields = BodyFields(body, &pieces);
+    EXPECT_EQ(pieces, fields.size()) << body;
+    EXPECT_EQ(FormDecode(fields[kFormSession]), sale.m_session.field[0]);
+    EXPECT_EQ(FormDecode(fields[kFormMode]), kFlagOn);
+    if (area.kind == std::string(kFlagOn)) {
+      std::vector<std::string> keys;
+      for (const auto& [key, value] : fields) keys.push_back(key);
+      std::vector<std::string> expected = area.keys;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(expected, keys) << body;
+      EXPECT_EQ(hostile, SplitDecoded(fields[kFormSeats], kListSep[0]));
+      std::vector<std::string> priceKeys = SplitDecoded(fields[kFormPriceKeys], kListSep[0]);
+      EXPECT_EQ(hostile.size(), priceKeys.size());
+      EXPECT_EQ("8", FormDecode(fields[kFormTotal]));
+    }
+
+    // The release: the same values; a quantity area's at signs go as number signs.
+    body = sale.ReleaseBody();
+    fields = BodyFields(body, &pieces);
+    EXPECT_EQ(3u, pieces) << body;
+    std::vector<std::string> seats = hostile, holds;
+    for (std::string& hold : seats) holds.push_back(hold + "@h");
+    if (area.kind != std::string(kFlagOn)) {
+      for (std::string& text : seats) std::replace(text.begin(), text.end(), kQuantityKeyMark, kQuantityKeyMarkSent);
+      for (std::string& text : holds) std::replace(text.begin(), text.end(), kQuantityKeyMark, kQuantityKeyMarkSent);
+    }
+    EXPECT_EQ(seats, SplitDecoded(fields[kFormSeats], kListSep[0]));
+    EXPECT_EQ(holds, SplitDecoded(fields[kFormHoldKeys], kListSep[0]));
+  }
+
+  // The order: a line per seat, four fields each (three and the fixed last one), each its own.
+  std::string lines = checkout.FormatItemLines(checkout.m_selection, kFlagOn);
+  std::vector<std::string> split;
+  size_t at = 0;
+  for (size_t end; (end = lines.find(kRecordSep[0], at)) != std::string::npos; at = end + 1) split.push_back(lines.substr(at, end - at));
+  split.push_back(lines.substr(at));
+  ASSERT_EQ(hostile.size(), split.size()) << lines;
+  size_t i = 0;
+  for (const CSeatInfo& seat : checkout.m_selection) {
+    std::vector<std::string> line = SplitDecoded(split[i++], kFieldSep[0]);
+    EXPECT_EQ((std::vector<std::string>{seat.field0, seat.field9, seat.field11, seat.field10}), line);
+  }
+  std::string fixed = checkout.FormatItemLine(checkout.m_selection.front(), kFlagAlt);
+  EXPECT_EQ(4u, SplitDecoded(fixed, kFieldSep[0]).size());
+  EXPECT_EQ(kFixedLineField, fixed.substr(fixed.size() - std::string(kFixedLineField).size()));
+  std::string order = sale.OrderBody(std::string(kKeySession) + FormEncode(sale.m_session.field[0]) + kKeyOrderItems + lines);
+  std::map<std::string, std::string> fields = BodyFields(order, &at);
+  EXPECT_EQ(at, fields.size());
+  std::vector<std::string> holds;
+  for (const std::string& seat : hostile) holds.push_back(seat + "@h");
+  EXPECT_EQ(holds, SplitDecoded(fields[kFormHoldKeys], kRecordSep[0]));
+  EXPECT_EQ(sale.m_area.field[1], FormDecode(fields[kFormArea]));
 }
 
 }  // namespace
