@@ -187,6 +187,29 @@ TEST_F(SeatAssignTest, ABoxesRecordTakesThreeTicketsOfOneCategoryThroughThePanel
   EXPECT_NE(std::string::npos, messages_.back().find(kSuccessMarker)) << messages_.back();
 }
 
+// The check of a flagged record sends the category of each quantity it sends: a lone 2 typed for
+// the second category is checked against that category, and given.
+TEST_F(SeatAssignTest, AFlaggedBoxesRecordIsCheckedForTheCategoryOfEachQuantity) {
+  ASSERT_TRUE(Load(Record("R1001-06", true)));
+  ASSERT_EQ(4u, pane_->m_quantityPanel->m_edits.size());
+  const std::string key = std::next(pane_->m_mapModel.legendList.begin())->field[1];
+  const int before = BoxesLeft(key);
+  ASSERT_GE(before, 2);
+  QuantityEdit(1)->SetWindowText("2");
+  ModalScript script({[&](HWND modal) {
+    CAssignConfirmDlg* c = Confirmation(modal);
+    if (!c) return false;
+    Click(c, IDOK);
+    return true;
+  }});
+  Click(pane_->m_quantityPanel.get(), IDC_ASSIGN_BUTTON);
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return script.Finished() && Assigned("R1001-06") == 2; }, 60000));
+  ASSERT_TRUE(Settled());
+  EXPECT_EQ(kMsgCheckAsk, messages_.at(0));
+  EXPECT_EQ(before - 2, BoxesLeft(key));
+  EXPECT_EQ(1u, Sent(kAssignCheckQuantitiesPath));
+}
+
 // Each case: what the operator does; none of them assigns anything, each is told.
 TEST_F(SeatAssignTest, BadInputIsToldAndAssignsNothing) {
   struct Case {
