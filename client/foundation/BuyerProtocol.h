@@ -9,14 +9,7 @@
 
 #include "SaleProtocol.h"
 
-#if __has_include("CheckoutProtocol.h")
 #include "CheckoutProtocol.h"
-#else
-// The checkout's separators (CheckoutProtocol.h), until that header is in.
-inline constexpr char kRecordSep[] = ";";
-inline constexpr char kFieldSep[] = "|";
-inline constexpr char kFixedLineField[] = "|0";
-#endif
 
 // Field 1 of a buyer: whether the buyer is a citizen (check box 1042 of the buyer form), and the
 // text that stands before a code of the buyer texts for each value.

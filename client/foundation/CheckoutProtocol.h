@@ -7,6 +7,7 @@
 // list before it decodes the items and no text can add an item, a field or a key.
 #pragma once
 
+#include "LayoutProtocol.h"
 #include "SaleProtocol.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -32,7 +33,7 @@ inline constexpr char kKeyQuantities[] = "&qty=";
 inline constexpr char kFormMode[] = "mode";
 inline constexpr char kFormPriceKeys[] = "keys";
 inline constexpr char kFormCounts[] = "counts";
-inline constexpr char kFormSeats[] = "seats";
+// kFormSeats ("seats") is the layout requests' name (LayoutProtocol.h), the same key here.
 inline constexpr char kFormTotal[] = "total";
 inline constexpr char kFormItemCount[] = "count";
 inline constexpr char kFormQuantities[] = "qty";

@@ -8,6 +8,9 @@ inline constexpr const char* kSearchColumnTitles[12] = {"标记", "姓名",     
                                                         "性别", "登记日期", "证件号码", "联系地址", "邮箱", "备注"};
 
 // Buyer form.
+inline constexpr char kBuyerCitizenCaption[] = "中国公民";
+inline constexpr char kBuyerSearchCaption[] = "查找购票人";
+inline constexpr char kBuyerFormHint[] = "带 * 号的项目必须填写；预订须留手机和联系地址。";
 inline constexpr char kBuyerNameMissing[] = "请输入购票人姓名。";
 inline constexpr char kBuyerText13Missing[] = "请输入联系地址。";
 inline constexpr char kBuyerPhoneMissing[] = "请输入手机号码。";
@@ -26,6 +29,7 @@ inline constexpr char kBuyerListTitleProgress[] = "实名购票";
 inline constexpr char kProgressText1[] = "（共 ";
 inline constexpr char kProgressText2[] = " 张票，已登记 ";
 inline constexpr char kProgressText3[] = " 人）";
-inline constexpr char kTitleBuyerListPanel[] = "已登记的购票人";
+// Panel titles hold four characters at most (the state button follows).
+inline constexpr char kTitleBuyerListPanel[] = "登记名单";
 inline constexpr char kBuyerColumnNumber[] = "序号";
 inline constexpr const char* kBuyerColumnTitles[4] = {"姓名", "国籍", "证件类型", "证件号码"};

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "BuyerSearchDlg.h"
 #include "CheckoutProtocol.h"
 #include "CheckoutTexts.h"
 #include "FormEncode.h"
@@ -16,7 +17,6 @@
 #include "ServerProtocol.h"
 #include "winlayer/Resources.h"
 
-IMPLEMENT_DYNAMIC(CBuyerPanelPlaceholder, CDialog)
 IMPLEMENT_DYNAMIC(CCheckoutDlg, CDialog)
 
 namespace {
@@ -42,13 +42,6 @@ const winlayer::DialogTemplate kTemplate{
     }};
 winlayer::ResourceRegistration g_template(kTemplate);
 
-const winlayer::DialogTemplate kBuyerTemplate{
-    kBuyerPanelTemplate, 0, 0, 457, 30, WS_CHILD | DS_CONTROL, 0, "", "", 0,
-    {
-        {"Static", IDC_STATIC, kNoBuyerNeeded, 6, 10, 300, 10, WS_VISIBLE},
-    }};
-winlayer::ResourceRegistration g_buyerTemplate(kBuyerTemplate);
-
 bool IsSpecialSession(const std::string& key) { return key == kSpecialSessionKeyA || key == kSpecialSessionKeyB; }
 
 std::string TextOf(const CWnd& window) {
@@ -68,24 +61,6 @@ RECT PlaceIn(CWnd& parent, CWnd& child) {
 }
 
 }  // namespace
-
-BEGIN_MESSAGE_MAP(CBuyerPanelPlaceholder, CDialog)
-  ON_WM_CTLCOLOR()
-END_MESSAGE_MAP()
-
-CBuyerPanelPlaceholder::CBuyerPanelPlaceholder() : CDialog(kBuyerPanelTemplate, nullptr) {}
-
-CBuyerPanelPlaceholder::~CBuyerPanelPlaceholder() {
-  if (m_brush) ::DeleteObject(m_brush);
-}
-
-HBRUSH CBuyerPanelPlaceholder::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  pDC->SetBkMode(TRANSPARENT);
-  if (m_brush) ::DeleteObject(m_brush);
-  m_brush = ::CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
-  return m_brush;
-}
 
 BEGIN_MESSAGE_MAP(CCheckoutDlg, CDialog)
   ON_MESSAGE(WM_REQUEST_DONE, OnReply)
@@ -232,6 +207,8 @@ void CCheckoutDlg::ShowLoaded() {
       item->field0 = seat->first;
   }
   m_recordPanel.Fill(m_selection);
+  m_buyerForm.m_reply = m_reply;
+  m_buyerForm.Init(m_mode == 1);
 }
 
 void CCheckoutDlg::RecalcLayout() {
@@ -367,19 +344,43 @@ void CCheckoutDlg::OnConfirm() {
   EndDialog(IDOK);
 }
 
-// Buyers are not taken yet: the form asks for nothing and the order carries a new record's flag
-// and no buyer text.
-bool CCheckoutDlg::BuyerFormValid() { return true; }
-void CCheckoutDlg::ReadBuyerRecord() {}
+bool CCheckoutDlg::BuyerFormValid() { return m_buyerForm.Validate(); }
+void CCheckoutDlg::ReadBuyerRecord() { m_buyerForm.ReadRecord(); }
+
+// One named buyer per ticket (or one for the order): the dialog must end with every buyer taken,
+// else nothing is sent and the checkout stays open.
 bool CCheckoutDlg::CollectBuyers(std::string* buyersText) {
   buyersText->clear();
+  CBuyerListDlg dialog(this);
+  dialog.m_reply = m_reply;
+  dialog.m_tickets = m_selection;
+  dialog.m_recordPanel.m_seatMapReply = m_seatMapReply;
+  dialog.m_recordPanel.m_quantityTexts = m_quantityTexts;
+  dialog.m_recordPanel.m_quantityMode = m_area.field[2] == kFlagOff ? 1 : 0;
+  dialog.m_recordPanel.m_tickets = m_selection;
+  m_buyerListDlg = &dialog;
+  INT_PTR result = dialog.DoModal();
+  m_buyerListDlg = nullptr;
+  if (result != IDOK) return false;
+  m_buyers = dialog.m_buyers;
+  *buyersText = FormEncode(m_buyers.Join());
   return true;
 }
-std::string CCheckoutDlg::BuyerField(int index) const { return index == 10 ? std::string(kFlagOn) : std::string(); }
-std::string CCheckoutDlg::BuyerText() const { return {}; }
+
+std::string CCheckoutDlg::BuyerField(int index) const { return m_buyerForm.m_record.field[index]; }
+// The buyer text is one value of the order's body: its separators are encoded with it.
+std::string CCheckoutDlg::BuyerText() const { return FormEncode(m_buyerForm.m_record.Format()); }
 
 void CCheckoutDlg::OnClose() {
-  // The buyer search and the named-buyer list, once they exist, are told to close first.
+  // The person search and the named-buyer list close first; the modal loop of each ends before
+  // this dialog's own.
+  if (m_buyerForm.m_searchDlg && ::IsWindow(m_buyerForm.m_searchDlg->m_hWnd))
+    m_buyerForm.m_searchDlg->PostMessage(WM_CLOSE);
+  if (m_buyerListDlg) {
+    if (m_buyerListDlg->m_form.m_searchDlg && ::IsWindow(m_buyerListDlg->m_form.m_searchDlg->m_hWnd))
+      m_buyerListDlg->m_form.m_searchDlg->PostMessage(WM_CLOSE);
+    if (::IsWindow(m_buyerListDlg->m_hWnd)) m_buyerListDlg->PostMessage(WM_CLOSE);
+  }
   CDialog::OnClose();
 }
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "BuyerForm.h"
+#include "BuyerListDlg.h"
+#include "BuyerRecords.h"
 #include "CheckoutPanels.h"
 #include "CollapsiblePanel.h"
 #include "PriceCategory.h"
@@ -20,29 +23,8 @@
 #include "afxwin.h"
 
 inline constexpr int kCheckoutTemplate = 115;
-inline constexpr int kBuyerPanelTemplate = 2119;
 // Posted to the owner by OnInitDialog (WPARAM the dialog): the owner calls RequestCheckout.
 inline constexpr UINT WM_CHECKOUT_LOAD = 0x5F7;
-
-// The fourth panel's content: what the buyer form shows until buyers are taken at checkout. It
-// asks for nothing and adds no buyer text to the order.
-class CBuyerPanelPlaceholder : public CDialog {
-  DECLARE_DYNAMIC(CBuyerPanelPlaceholder)
-
- public:
-  enum { IDD = kBuyerPanelTemplate };
-  CBuyerPanelPlaceholder();
-  ~CBuyerPanelPlaceholder() override;
-
- protected:
-  void OnOK() override {}
-  void OnCancel() override {}
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  HBRUSH m_brush = nullptr;
-};
 
 class CCheckoutDlg : public CDialog, public ICollapsibleOwner {
   DECLARE_DYNAMIC(CCheckoutDlg)
@@ -77,11 +59,13 @@ class CCheckoutDlg : public CDialog, public ICollapsibleOwner {
   BYTE m_reloadNeeded = 0;
   std::string m_orderText;
   CPriceCategory m_chosenCategory;
+  CBuyerList m_buyers;  // the named buyers of a sale with printing
+  CBuyerListDlg* m_buyerListDlg = nullptr;  // while it is open
   std::vector<CString> m_quantityTexts;
   CSaleOptionsPanel m_optionsPanel;
   CCheckoutInfoPanel m_infoPanel;
   CRecordListPanel m_recordPanel;
-  CBuyerPanelPlaceholder m_buyerForm;
+  CBuyerForm m_buyerForm;
   // The collapsible panels holding, in this order, the info panel, the options panel, the record
   // panel and the buyer form.
   CCollapsiblePanel m_infoFrame;

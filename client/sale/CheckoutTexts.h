@@ -48,5 +48,3 @@ inline constexpr const char* kRecordQuantityColumnTitles[4] = {"序号", "区域
 inline constexpr char kSeatDetailCaption[] = "座位详情";
 inline constexpr const char* kSeatDetailColumnTitles[6] = {"类别", "单号", "售票员", "时间", "票价", "有效期至"};
 
-// The buyer panel until the buyer form comes.
-inline constexpr char kNoBuyerNeeded[] = "本次售票不需要填写购票人信息。";

@@ -441,6 +441,7 @@ void CTicketSaleDlg::OnSellAndPrint() {
 
 void CTicketSaleDlg::RunCheckout(int mode) {
   m_mode = static_cast<BYTE>(mode);
+  m_buyers.buyers.clear();
   if (m_selection.empty()) {
     MessageBox(kMsgNothingSelected, kMessageCaption, MB_ICONINFORMATION);
     return;
@@ -459,6 +460,7 @@ void CTicketSaleDlg::RunCheckout(int mode) {
     m_extrasChecked = checkout.m_extrasChecked;
     m_chosenCategory = checkout.m_chosenCategory;
     m_priceReply = checkout.m_reply;
+    m_buyers = checkout.m_buyers;
     m_selection = checkout.m_selection;
     m_priceOptionA = checkout.m_optionsPanel.m_check1027;
     m_priceOptionB = checkout.m_optionsPanel.m_check1026;

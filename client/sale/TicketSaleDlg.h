@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuyerRecords.h"
 #include "GridControl.h"
 #include "PriceCategory.h"
 #include "QuantitySaleDlg.h"
@@ -99,6 +100,7 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   BYTE m_extrasChecked = 0;
   CPriceCategoryReply m_priceReply;
   CPriceCategory m_chosenCategory;
+  CBuyerList m_buyers;  // the named buyers of the last checkout
   BYTE m_priceOptionA = 0;
   BYTE m_priceOptionB = 0;
   CShowSession m_session;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "BuyerService.h"
 #include "CheckoutProtocol.h"
 #include "DemoHalls.h"
 #include "FormBody.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr size_t kMaxTickets = 1000;
 constexpr char kSettingHoldSeconds[] = "hold_seconds";
-constexpr char kSettingBuyerMode[] = "buyer_mode";
 constexpr char kDefaultHoldSeconds[] = "300";
 constexpr long long kDaySeconds = 86400;
 
@@ -306,8 +306,6 @@ bool FillDemo(sqlite3* db) {
   bool ok = true;
   SqlStatement(db, "INSERT OR IGNORE INTO checkout_settings VALUES(?, ?)")
       .Bind(std::string(kSettingHoldSeconds)).Bind(std::string(kDefaultHoldSeconds)).Run();
-  SqlStatement(db, "INSERT OR IGNORE INTO checkout_settings VALUES(?, ?)")
-      .Bind(std::string(kSettingBuyerMode)).Bind(std::string(kFlagAlt)).Run();
   struct ListEntry {
     const char* list;
     const char* code;
@@ -439,12 +437,12 @@ std::string PairList(const char* element, const char* const (&names)[2], const s
 const char* LastPart(const char* path) { return std::strrchr(path, '/') + 1; }
 
 // Header texts, the lists, and every category that covers one of the keys.
-std::string CheckoutReply(sqlite3* db, long long now, const std::set<std::string>& keys, const std::string& holdList,
-                          const std::string& assignedList) {
+std::string CheckoutReply(sqlite3* db, long long now, const std::string& session, const std::set<std::string>& keys,
+                          const std::string& holdList, const std::string& assignedList) {
   std::string xml = std::string(kXmlDeclaration) + "<checkout><error/>";
   xml += Element(LastPart(kCheckoutTimePath), TimeText(now));
   xml += Element(LastPart(kCheckoutHoldPath), Setting(db, kSettingHoldSeconds, kDefaultHoldSeconds));
-  xml += Element(LastPart(kCheckoutBuyerModePath), Setting(db, kSettingBuyerMode, kFlagAlt));
+  xml += Element(LastPart(kCheckoutBuyerModePath), SessionBuyerMode(db, session));
   xml += PairList(LastPart(kCategoryTypeListPath), kCategoryTypeAttrs, ListOf(db, "types"));
   xml += PairList(LastPart(kOptionCodeListPath), kOptionCodeAttrs, ListOf(db, "options"));
   xml += PairList(LastPart(kCodeListAPath), kCodeListAAttrs, ListOf(db, "A"));
@@ -554,7 +552,7 @@ struct Service {
     }
     sqlite3_exec(sql, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     if (!ok) return TextReply(CheckoutError(kMsgIncomplete));
-    return TextReply(CheckoutReply(sql, now, priceAreas, holdList, ""));
+    return TextReply(CheckoutReply(sql, now, session, priceAreas, holdList, ""));
   }
 
   // The quantity checkout: the asked tickets of each category within what is left, each given
@@ -625,7 +623,7 @@ struct Service {
     }
     sqlite3_exec(sql, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     if (!ok) return TextReply(CheckoutError(kMsgIncomplete));
-    return TextReply(CheckoutReply(sql, now, priceAreas, "", assigned));
+    return TextReply(CheckoutReply(sql, now, session, priceAreas, "", assigned));
   }
 
   // The order: the operator's unexpired holds cover exactly the ordered seats, every price and
@@ -708,7 +706,12 @@ struct Service {
           expiry > now + kMaxReserveDays * kDaySeconds)
         return TextReply(OrderError(kMsgBadExpiry), kTextReplyType);
     }
-    // Stored with its tickets; the seats sold, or reserved until the expiry.
+    // The buyers: the reservation's, or the named buyers the session asks for.
+    std::vector<OrderBuyer> buyers;
+    std::string refusal = ReadOrderBuyers(sql, session, kind == kOrderKindReserve, FormValue(request, kFormBuyer),
+                                          FormValue(request, kFormBuyerList), lines.size(), &buyers);
+    if (!refusal.empty()) return TextReply(OrderError(refusal), kTextReplyType);
+    // Stored with its tickets and buyers; the seats sold, or reserved until the expiry.
     sqlite3_exec(sql, "BEGIN", nullptr, nullptr, nullptr);
     std::string id = Printf("D%06lld", NextNumber(sql, "order"));
     bool ok = SqlStatement(sql, "INSERT INTO checkout_orders VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -729,6 +732,13 @@ struct Service {
         ok = SqlStatement(sql, "INSERT OR REPLACE INTO sale_seats VALUES(?, ?, ?, ?, ?)")
                  .Bind(session).Bind(area->key).Bind(h.row).Bind(h.column).Bind(std::string(kFlagOn)).Run();
       keys += kOrderItemOpen + XmlEscape(ticket) + kOrderItemClose;
+    }
+    if (ok) {
+      // One buyer per ticket goes with its ticket's seat; one buyer for the order with none.
+      std::vector<std::string> seats;
+      if (buyers.size() == lines.size())
+        for (const auto& line : lines) seats.push_back(bySeat[line[0]].seat);
+      ok = StoreOrderBuyers(sql, id, seats, buyers);
     }
     // Sold tickets of an area sold by quantity leave its stock; reserved ones are counted while
     // they last.

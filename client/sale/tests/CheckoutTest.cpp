@@ -72,6 +72,13 @@ CCheckoutDlg* Loaded(HWND modal) {
   return checkout && checkout->IsLoaded() ? checkout : nullptr;
 }
 
+// The buyer a reservation needs: a name, an address and a phone.
+void EnterReservationBuyer(CCheckoutDlg& checkout) {
+  checkout.m_buyerForm.m_nameEdit.SetWindowText("张三");
+  checkout.m_buyerForm.m_text13Edit.SetWindowText("北京市东城区");
+  Type(checkout.m_buyerForm.m_phoneEdit, "13800138000");
+}
+
 // Picks the n-th category type (0 the first) with the keyboard.
 void ChooseType(CCheckoutDlg& checkout, int index) {
   checkout.m_optionsPanel.m_typeCombo.SendMessage(WM_KEYDOWN, VK_HOME, 0);
@@ -600,6 +607,7 @@ TEST_F(CheckoutTest, AReservationOfThreeDaysCarriesTheServerTimePlusThreeDays) {
         if (!checkout) return false;
         shownTime = Text(checkout->m_infoPanel.m_timeLabel);
         firstExpiry = Text(checkout->m_optionsPanel.m_expiryLabel);
+        EnterReservationBuyer(*checkout);
         Type(checkout->m_optionsPanel.m_daysEdit, "3");
         typedExpiry = Text(checkout->m_optionsPanel.m_expiryLabel);
         Press(&checkout->m_confirm);
@@ -690,7 +698,10 @@ TEST_F(CheckoutTest, BadInputIsReportedOnceKeepsTheDialogOpenAndSendsNoOrder) {
   auto runCase = [&](HWND modal) {
     CCheckoutDlg* checkout = Loaded(modal);
     if (!checkout) return false;
-    if (next == 0) ChooseType(*checkout, 1);  // 优惠票: the percent is open
+    if (next == 0) {
+      ChooseType(*checkout, 1);  // 优惠票: the percent is open
+      EnterReservationBuyer(*checkout);
+    }
     if (next < std::size(cases)) {
       const Case& c = cases[next];
       messages_.clear();

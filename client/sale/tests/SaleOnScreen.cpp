@@ -4,13 +4,17 @@
 // from skin/ in the current folder. It prints where two free seats and the sell button are
 // (relative to its window), "ready" once the map is shown, where the checkout's type choice and
 // confirm button are (relative to the checkout) once its data has come, and "ordered" when the
-// order's reply has brought the screen back.
+// order's reply has brought the screen back. With $SALE_ON_SCREEN_SESSION another session of the
+// studio is shown (SES-2002 takes one buyer for the order): it then prints where the buyer-list
+// dialog's name and identity edits and its add button are, and "buyers ready".
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "BuyerListDlg.h"
 #include "CheckoutDlg.h"
 #include "HttpTask.h"
 #include "QuintaraApp.h"
@@ -86,15 +90,28 @@ int main(int argc, char** argv) {
   host->ShowWindow(SW_SHOW);
   sale->FitToParent();
   CShowSession session;
-  session.field[0] = "SES-2001";
+  const char* sessionKey = std::getenv("SALE_ON_SCREEN_SESSION");
+  session.field[0] = sessionKey && *sessionKey ? sessionKey : "SES-2001";
   session.field[1] = "雷雨";
   session.field[2] = "小剧场";
   session.field[9] = "1";
   sale->SetSession(session);
 
   // The checkout runs modally inside the screen's own loop: where its controls are, once.
-  bool checkoutAnnounced = false;
+  bool checkoutAnnounced = false, buyersAnnounced = false;
   winlayer::SetModalHook([&](HWND modal, winlayer::ModalEvent) {
+    auto* buyers = dynamic_cast<CBuyerListDlg*>(CWnd::FromHandlePermanent(modal));
+    if (buyers && !buyersAnnounced) {
+      POINT name = CentreIn(*buyers, buyers->m_form.m_nameEdit);
+      POINT identity = CentreIn(*buyers, buyers->m_form.m_identityEdit);
+      POINT add = CentreIn(*buyers, buyers->m_add);
+      std::printf("buyers name %ld %ld\n", name.x, name.y);
+      std::printf("buyers identity %ld %ld\n", identity.x, identity.y);
+      std::printf("buyers add %ld %ld\n", add.x, add.y);
+      std::printf("buyers ready\n");
+      std::fflush(stdout);
+      buyersAnnounced = true;
+    }
     auto* checkout = dynamic_cast<CCheckoutDlg*>(CWnd::FromHandlePermanent(modal));
     if (!checkout || !checkout->IsLoaded() || checkoutAnnounced) return;
     // The combo's field, 10 pixels below its top (its list drops below).
