@@ -33,7 +33,7 @@ inline constexpr char kKeyQuantities[] = "&qty=";
 inline constexpr char kFormMode[] = "mode";
 inline constexpr char kFormPriceKeys[] = "keys";
 inline constexpr char kFormCounts[] = "counts";
-// kFormSeats ("seats") is the layout requests' name (LayoutProtocol.h), the same key here.
+// kFormSeats ("seats") is the layout requests' name too (VenueProtocol.h), the same key here.
 inline constexpr char kFormTotal[] = "total";
 inline constexpr char kFormItemCount[] = "count";
 inline constexpr char kFormQuantities[] = "qty";

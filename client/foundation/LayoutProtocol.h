@@ -70,7 +70,6 @@ inline constexpr char kFormSessionRef[] = "sesref";
 inline constexpr char kFormSource[] = "source";
 inline constexpr char kFormRows[] = "rows";
 inline constexpr char kFormColumns[] = "cols";
-inline constexpr char kFormSeats[] = "seats";
 inline constexpr char kFormIds[] = "ids";
 inline constexpr char kFormPositions[] = "pos";
 inline constexpr char kFormFree[] = "free";

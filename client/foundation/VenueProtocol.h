@@ -41,6 +41,8 @@ inline constexpr char kFormSession[] = "session";
 inline constexpr char kFormArea[] = "area";
 inline constexpr char kFormSection[] = "section";
 inline constexpr char kFormSeatRow[] = "seatrow";
+// The seats of kKeySeatNames (the layout editor's and the checkout's requests).
+inline constexpr char kFormSeats[] = "seats";
 inline constexpr char kFormFirst[] = "first";
 
 // The query pages' requests: each path holds its own tag and no other's.

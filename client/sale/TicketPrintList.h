@@ -4,13 +4,18 @@
 #include <list>
 #include <string>
 
+#include "BuyerRecords.h"
+#include "PriceCategory.h"
+#include "SharedRecords.h"
+
 // Values cut from the order reply by their tag pairs.
 class CTagReply {
  public:
   virtual ~CTagReply() = default;
 
   // Every value is the text between its opening tag and the first closing tag after it (the
-  // cell document with both tags); a value whose tags are not both there stays empty.
+  // cell document with both tags); a value whose tags are not both there stays empty. Always
+  // true: an order reply without the error tags is one without an error.
   bool Parse(std::string body);
 
   std::string field0;  // the error text; empty when the order succeeded
@@ -27,3 +32,13 @@ struct CTicketPrintInfo {
   std::string field[15];
 };
 using CTicketPrintList = std::list<CTicketPrintInfo>;
+
+// One ticket per seat, in the seats' order. Every ticket's category is looked up with the chosen
+// category's type code; a seat's price text follows the category's print code and the two price
+// options (B wins), a free bundle share prints kFlagOff, and two zero decimals are cut. Buyers go
+// one to a ticket when there is one per seat, else the first to every ticket. Hold keys go to
+// the ticket of their seat where the reply names seats, else in order; a ticket without its own
+// key gets none.
+void BuildTicketPrintList(CTicketPrintList* out, std::list<CSeatInfo> seats, bool priceOptionA, bool priceOptionB,
+                          CShowSession session, CBuyerList buyers, CPriceCategory category,
+                          CPriceCategoryReply priceReply);

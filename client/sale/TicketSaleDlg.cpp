@@ -537,7 +537,92 @@ void CTicketSaleDlg::SendRelease() {
                       kTagRelease);
 }
 
-void CTicketSaleDlg::OnOrderReply(const CHttpTask&) { RestoreAfterOrder(); }
+void CTicketSaleDlg::OnOrderReply(const CHttpTask& task) {
+  const std::string& body = task.m_request.m_response;
+  CTagReply reply;
+  reply.Parse(body);
+  // No reply, no ordered item or, on a seat map, no new map is no order, whatever the reply
+  // leaves out: the seats are let go and the map stays as it was.
+  bool failed = task.m_status != kStatusOk || !reply.field0.empty() || reply.items.empty() ||
+                (SeatArea() && reply.field1.empty());
+  if (failed) {
+    ReleaseFailedOrder();
+    // A refused request has told the operator already.
+    if (task.m_request.m_refusedCharacter.empty())
+      AfxMessageBox(reply.field0.empty() ? kMsgOrderFailed : reply.field0.c_str(), MB_OK);
+    RestoreAfterOrder();
+    return;
+  }
+  m_orderKeys = reply.items;
+  m_mapModel.limitTextA = reply.field2;
+  m_mapModel.limitTextB = reply.field3;
+  if (m_mode == 1)
+    PrintOrder();
+  else
+    MessageBox(kMsgOrderDone, kMessageCaption, MB_ICONINFORMATION);
+  if (!SeatArea()) {
+    m_mapModel.ParseLegend2(body);
+    // The legend's parse starts from empty limits: the order's own stay.
+    m_mapModel.limitTextA = reply.field2;
+    m_mapModel.limitTextB = reply.field3;
+    if (m_quantityPanel) m_quantityPanel->SetItems(&m_mapModel);
+    FitToParent();
+  } else {
+    m_mapDocument = reply.field1.c_str();
+    m_grid.LoadDocument(m_mapDocument);
+    ClearSelection();
+  }
+  RestoreAfterOrder();
+}
+
+void CTicketSaleDlg::PrintOrder() {
+  CTicketPrintList tickets;
+  BuildTicketPrintList(&tickets, m_selection, m_priceOptionA != 0, m_priceOptionB != 0, m_session, m_buyers,
+                       m_chosenCategory, m_priceReply);
+  CTicketPrintDlg dialog(this);
+  dialog.m_tickets = tickets;
+  dialog.m_orderKeys = m_orderKeys;
+  dialog.m_areaKey = m_area.field[1];
+  dialog.m_areaText = m_area.field[5];
+  if (dialog.DoModal() == IDOK) {
+    m_selection.clear();
+    MessageBox(kMsgPrintDone, kMessageCaption, MB_ICONINFORMATION);
+    return;
+  }
+  // Which tickets did not come out: their seats and keys, for the operator to print again.
+  std::string message = kMsgPrintNotDone;
+  const std::vector<bool>& printed = dialog.Printed();
+  std::string lines;
+  size_t i = 0;
+  auto key = m_orderKeys.begin();
+  for (const CTicketPrintInfo& ticket : tickets) {
+    if (i >= printed.size() || !printed[i]) {
+      lines += "\n" + ticket.field[3] + " " + ticket.field[4] + " " + ticket.field[5];
+      if (key != m_orderKeys.end()) lines += " " + *key;
+    }
+    ++i;
+    if (key != m_orderKeys.end()) ++key;
+  }
+  if (!lines.empty()) message += std::string("\n") + kMsgTicketsNotPrinted + lines;
+  MessageBox(message.c_str(), kMessageCaption, MB_ICONINFORMATION);
+}
+
+void CTicketSaleDlg::ReleaseFailedOrder() {
+  const bool quantity = !SeatArea();
+  auto value = [quantity](std::string text) {
+    if (quantity) std::replace(text.begin(), text.end(), kQuantityKeyMark, kQuantityKeyMarkSent);
+    return FormEncode(text);
+  };
+  std::string body = kKeySession + value(m_session.field[0]) + kKeySeatNames;
+  bool first = true;
+  for (const CSeatInfo& seat : m_selection) {
+    if (!first) body += kListSep;
+    body += value(seat.field0);
+    first = false;
+  }
+  m_mapClient.Request(ServerUrl() + (quantity ? kReleasePathQuantity : kReleasePathSeats), Cookie(), body, m_hWnd,
+                      kTagRelease);
+}
 
 void CTicketSaleDlg::RestoreAfterOrder() {
   RedrawGridMargins(this, &m_grid);

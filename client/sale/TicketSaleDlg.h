@@ -103,6 +103,8 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   CBuyerList m_buyers;  // the named buyers of the last checkout
   BYTE m_priceOptionA = 0;
   BYTE m_priceOptionB = 0;
+  // The order keys of the last successful order reply.
+  std::list<std::string> m_orderKeys;
   CShowSession m_session;
   // A seat-map request is out: the window stays disabled until its reply has been applied.
   bool m_mapLoading = false;
@@ -136,6 +138,10 @@ class CTicketSaleDlg : public CDialog, public IHostedModule {
   // The order's reply: the screen comes back (printing and the new map come with the order reply).
   void OnOrderReply(const CHttpTask& task);
   void RestoreAfterOrder();
+  // Prints the tickets of the order just made; tells the operator how it went.
+  void PrintOrder();
+  // A failed order's seats are let go by their seat keys alone.
+  void ReleaseFailedOrder();
   bool SeatArea() const;
 
   // The checkout that runs now; WM_CHECKOUT_LOAD is answered for it alone.

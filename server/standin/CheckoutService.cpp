@@ -752,9 +752,15 @@ struct Service {
     std::string reply = std::string(kMessageOpenTag) + "订单 " + id + " 保存成功" + kMessageCloseTag + keys + kOrderLimitAOpen +
                         kDemoAmountLimitA + kOrderLimitAClose + kOrderLimitBOpen + kDemoAmountLimitB + kOrderLimitBClose;
     if (quantity) {
-      reply += QuantityLegendReply(*area, [&](const DemoCategory& c) {
+      // One document: the order's pieces inside the legend's root, so the client loads the
+      // legend from the same body.
+      std::string legend = QuantityLegendReply(*area, [&](const DemoCategory& c) {
         return QuantityLeft(sql, session, area->key, c.key, map->Available(session, *area, c.key), now);
       });
+      const std::string root = "<reply>";
+      size_t at = legend.find(root);
+      if (at != std::string::npos) legend.insert(at + root.size(), reply);
+      reply = legend;
     } else {
       auto taken = std::make_shared<std::set<std::pair<int, int>>>(data->SoldSeats(session, area->key));
       for (const auto& seat : CheckoutTakenSeats(sql, session, area->key, now)) taken->insert(seat);

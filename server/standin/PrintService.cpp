@@ -279,8 +279,8 @@ class PrintService {
                                     "{T 4 28 3.5}票价：[V]元",  // price
                                     "{T 56 28 3}[V]",         // category texts
                                     "{T 36 28 3}[V]",
-                                    "{T 40 33 3}[V]",         // buyer's texts
-                                    "{T 60 33 3}[V]",
+                                    "{T 40 33 3}[V]",         // buyer's texts (an identity
+                                    "{T 50 33 3}[V]",         // number of 18 fits the page)
                                     "{T 56 16 3}[V]",         // area text
                                     "",                       // hold key
                                     "{T 60 7 2.5}[V]",        // ticket

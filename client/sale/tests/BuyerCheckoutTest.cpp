@@ -3,6 +3,7 @@
 // driven by messages; what the server stored is read from its database.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "CheckoutDlg.h"
 #include "CheckoutProtocol.h"
 #include "CheckoutTexts.h"
+#include "PrintTestSetup.h"
+#include "PrintTexts.h"
 #include "SaleProtocol.h"
 #include "SaleTestInstall.h"
 #include "ScrollHostDlg.h"
@@ -99,8 +102,15 @@ void DoubleClickRow(CListCtrl& list, int index) {
 
 class BuyerCheckoutTest : public SaleTestInstall {
  protected:
+  static void SetUpTestSuite() {
+    SaleTestInstall::SetUpTestSuite();
+    ASSERT_TRUE(RegisterPrintControls());
+  }
   void SetUp() override {
     SaleTestInstall::SetUp();
+    // Sales with printing print through the ticket device: a PDF page a ticket.
+    WritePrintMode(WindowsFolder(), "10000");
+    setenv("WINLAYER_PRINT_FOLDER", (root_ + "/printed").c_str(), 1);
     std::filesystem::create_directories(root_ + "/program/skin");
     for (const char* picture : {"panel_header.png", "panel_collapsed.png", "panel_expanded.png"})
       std::filesystem::copy_file(std::string(QUINTARA_SKIN_DIR) + "/" + picture, root_ + "/program/skin/" + picture);
@@ -119,7 +129,25 @@ class BuyerCheckoutTest : public SaleTestInstall {
     delete host_;
     parent_.DestroyWindow();
     winlayer::SetProgramFileOverride("");
+    unsetenv("WINLAYER_PRINT_FOLDER");
     SaleTestInstall::TearDown();
+  }
+  // The text of page n (from 1) of the one PDF the ticket device printed; empty when there is none.
+  std::string PrintedPage(int n) {
+    std::string pdf;
+    if (std::filesystem::exists(root_ + "/printed"))
+      for (const auto& e : std::filesystem::directory_iterator(root_ + "/printed"))
+        if (e.path().extension() == ".pdf") pdf = e.path().string();
+    std::string out;
+    if (pdf.empty()) return out;
+    std::string command = "pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + pdf + "' -";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t got;
+      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+      pclose(pipe);
+    }
+    return out;
   }
 
   // The session's first area on the screen: the stalls of the grand hall (three areas, picked),
@@ -292,8 +320,20 @@ TEST_F(BuyerCheckoutTest, OneBuyerPerTicketIsTypedPickedEditedAndStoredAsTyped) 
             titles);
   EXPECT_EQ((std::vector<std::vector<std::string>>{{seats[0]}, {seats[1]}, {seats[2]}}), current);
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgPrintDone}, messages_);
   EXPECT_EQ(3u, sale_->m_buyers.buyers.size());
+  // Every ticket printed with its own buyer's name and identity number.
+  const std::string names[3] = {first.name, person.value[0], third.name};
+  const std::string identities[3] = {first.identity, person.value[7], third.identity};
+  auto solid = [](std::string text) {  // the text extraction breaks lines where it likes
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
+    return text;
+  };
+  for (int i = 0; i < 3; ++i) {
+    std::string page = solid(PrintedPage(i + 1));
+    EXPECT_NE(std::string::npos, page.find(solid("购票人：" + names[i]))) << page;
+    EXPECT_NE(std::string::npos, page.find(identities[i])) << page;
+  }
   // A named buyer's text carries no phone.
   EXPECT_EQ((Rows{{seats[0], first.name, kBuyerCodeB, first.identity, "0042", "", "A1", "B1"},
                   {seats[1], person.value[0], person.value[1], person.value[7], person.value[2], "", person.value[6],
@@ -402,7 +442,7 @@ TEST_F(BuyerCheckoutTest, AReservationSendsTheFormsBuyerAndBadInputIsToldSending
   EXPECT_TRUE(script.Finished()) << script.StepsDone();
   EXPECT_EQ(std::vector<std::string>{}, failures);
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgOrderDone}, messages_);
   EXPECT_EQ((Rows{{"", good.name, kBuyerCodeB, "6225", "13800138000", "A2", "B2", good.address, kFlagOn}}),
             Query("SELECT seat, name, citizen, cardno, mobile, doctype, btype, addr, isnew FROM order_buyers"));
   EXPECT_TRUE(sale_->m_buyers.buyers.empty());

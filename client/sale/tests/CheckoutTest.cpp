@@ -16,9 +16,11 @@
 #include "CheckoutDlg.h"
 #include "CheckoutProtocol.h"
 #include "CheckoutTexts.h"
+#include "DemoHalls.h"
 #include "FoundationTexts.h"
 #include "HttpTask.h"
 #include "HttpTransport.h"
+#include "PrintTestSetup.h"
 #include "QuantitySaleDlg.h"
 #include "SaleProtocol.h"
 #include "SaleTestInstall.h"
@@ -87,11 +89,18 @@ void ChooseType(CCheckoutDlg& checkout, int index) {
 
 class CheckoutTest : public SaleTestInstall {
  protected:
+  static void SetUpTestSuite() {
+    SaleTestInstall::SetUpTestSuite();
+    ASSERT_TRUE(RegisterPrintControls());
+  }
   void SetUp() override {
     SaleTestInstall::SetUp();
-    // The panels' pictures from the install's skin folder, beside a program of the test's own.
+    // Orders sold with printing are printed through the grid.
+    WritePrintMode(WindowsFolder(), "0");
+    // The panels' pictures and the ticket's from the install's skin folder, beside a program of
+    // the test's own.
     std::filesystem::create_directories(root_ + "/program/skin");
-    for (const char* picture : {"panel_header.png", "panel_collapsed.png", "panel_expanded.png"})
+    for (const char* picture : {"panel_header.png", "panel_collapsed.png", "panel_expanded.png", "login_logo.png"})
       std::filesystem::copy_file(std::string(QUINTARA_SKIN_DIR) + "/" + picture, root_ + "/program/skin/" + picture);
     winlayer::SetProgramFileOverride(root_ + "/program/Quintara.exe");
     ASSERT_TRUE(parent_.Create(kParentTemplate));
@@ -268,7 +277,7 @@ TEST_F(CheckoutTest, FourSeatsWithABundleAndADiscountAreOrderedAtTheServersAmoun
   // (680 + 960 x 3 / 3) x 80%.
   EXPECT_EQ("1312.00", shown);
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgPrintDone}, messages_);
   EXPECT_EQ(1u, Requests(kOrderPathSeats));
   EXPECT_EQ(Rows({{"print", "T3", "80", "1312.00"}}), Query("SELECT kind, type, percent, amount FROM checkout_orders"));
   // The tickets in the selection's order (row 15 first): the first 乙等 seat is the free share.
@@ -283,9 +292,10 @@ TEST_F(CheckoutTest, FourSeatsWithABundleAndADiscountAreOrderedAtTheServersAmoun
   EXPECT_EQ("4", One("SELECT COUNT(*) FROM sale_seats WHERE session = 'SES-1001' AND row IN (15, 25) AND state = '1' AND col IN (" +
                      std::to_string(p2[0]) + "," + std::to_string(p3[0]) + "," + std::to_string(p3[1]) + "," +
                      std::to_string(p3[2]) + ")"));
-  // The screen took the checkout's results and is usable again.
-  EXPECT_EQ(4u, sale_->m_selection.size());
-  EXPECT_EQ("0.00", std::next(sale_->m_selection.begin())->field11);
+  // The screen took the checkout's results, printed the tickets and is usable again, nothing
+  // selected; the free share printed as no price.
+  EXPECT_TRUE(sale_->m_selection.empty());
+  EXPECT_EQ(Rows({{"grid", "4"}}), Query("SELECT mode, length(tickets) - length(replace(tickets, ',', '')) FROM print_jobs"));
   EXPECT_EQ("T3", sale_->m_chosenCategory.field[0]);
   EXPECT_EQ(4u, sale_->m_priceReply.holdKeys.size());
   EXPECT_TRUE(sale_->m_grid.IsWindowVisible());
@@ -509,9 +519,15 @@ TEST_F(CheckoutTest, AQuantityAreasCheckoutGetsAssignedSeatsAndReleasesWithNumbe
   Press(panel->GetDlgItem(1013));
   EXPECT_TRUE(confirm.Finished());
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgPrintDone}, messages_);
   EXPECT_EQ(Rows({{"A03-P7-1", "1280.00"}, {"A03-P7-2", "1280.00"}, {"A03-P8-1", "980.00"}}),
             Query("SELECT seat, price FROM checkout_tickets ORDER BY seq"));
+  // The order's reply brought what is left and the limits, which its legend does not carry.
+  EXPECT_EQ(standin::kDemoAmountLimitA, sale_->m_mapModel.limitTextA);
+  EXPECT_EQ(standin::kDemoAmountLimitB, sale_->m_mapModel.limitTextB);
+  ASSERT_EQ(4u, sale_->m_mapModel.legendList.size());
+  EXPECT_EQ("22", sale_->m_mapModel.legendList.front().field[6]);
+  EXPECT_TRUE(sale_->m_selection.empty());
   // What is left of the boxes shrinks by what was sold.
   sale_->Reload();
   winlayer::PumpUntil([&] { return sale_->m_mapModel.legendList.size() == 4 && sale_->m_mapModel.legendList.front().field[6] == "22"; },
@@ -548,7 +564,7 @@ TEST_F(CheckoutTest, QuantitiesTwoNoneAndThreeSellTheBoxesAndTheServersStockDrop
   Press(panel->GetDlgItem(1013));  // sold with printing: the stock itself drops
   EXPECT_TRUE(confirm.Finished());
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgPrintDone}, messages_);
   EXPECT_EQ(2u, rows.size());
   EXPECT_EQ(1u, Requests(kOrderPathQuantity));
   EXPECT_EQ(Rows({{"P10", "0"}, {"P7", "22"}, {"P8", "16"}, {"P9", "5"}}), Query(stockByKey));
@@ -617,7 +633,7 @@ TEST_F(CheckoutTest, AReservationOfThreeDaysCarriesTheServerTimePlusThreeDays) {
   Press(sale_->GetDlgItem(1012));
   EXPECT_TRUE(script.Finished());
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgOrderDone}, messages_);
   EXPECT_EQ("2027-03-10 19:30:00", shownTime);
   EXPECT_EQ("2027-03-11 19:30:00", firstExpiry);
   EXPECT_EQ("2027-03-13 19:30:00", typedExpiry);
@@ -732,7 +748,7 @@ TEST_F(CheckoutTest, BadInputIsReportedOnceKeepsTheDialogOpenAndSendsNoOrder) {
   EXPECT_EQ(std::vector<std::string>{}, failures);
   EXPECT_EQ("13200.00", finalAmount);
   ASSERT_TRUE(OrderAnswered());
-  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(std::vector<std::string>{kMsgOrderDone}, messages_);
   EXPECT_EQ(1u, Requests(kOrderPathSeats));
   EXPECT_EQ(Rows({{"T2", "50", "13200.00"}}), Query("SELECT type, percent, amount FROM checkout_orders"));
 }

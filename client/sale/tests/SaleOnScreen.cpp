@@ -3,8 +3,10 @@
 // seats of session SES-2001, for a person or xdotool to sell from. The skin pictures are read
 // from skin/ in the current folder. It prints where two free seats and the sell button are
 // (relative to its window), "ready" once the map is shown, where the checkout's type choice and
-// confirm button are (relative to the checkout) once its data has come, and "ordered" when the
-// order's reply has brought the screen back. With $SALE_ON_SCREEN_SESSION another session of the
+// confirm button are (relative to the checkout) once its data has come, "printing" with the
+// progress bar's place while the second ticket prints (it stays a moment for a picture), every
+// message the operator is told ("message ..."; answered OK), and "ordered" when the order's
+// reply has brought the screen back. With $SALE_ON_SCREEN_SESSION another session of the
 // studio is shown (SES-2002 takes one buyer for the order): it then prints where the buyer-list
 // dialog's name and identity edits and its add button are, and "buyers ready".
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "SaleProtocol.h"
 #include "ScrollHostDlg.h"
 #include "ServerProtocol.h"
+#include "TicketPrintDlg.h"
 #include "TicketSaleDlg.h"
 #include "VenueTexts.h"
 #include "objbase.h"
@@ -54,6 +57,44 @@ POINT CentreIn(CWnd& top, CWnd& control) {
   return r.CenterPoint();
 }
 
+// The sale screen, telling where its progress bar is while the tickets print.
+class ScreenSaleDlg : public CTicketSaleDlg {
+ protected:
+  LRESULT OnProgressShown(WPARAM phase, LPARAM step) {
+    LRESULT result = OnPrintProgress(phase, step);
+    if (phase == 2) {
+      CWnd* top = GetTopLevelParent();
+      CRect bar;
+      m_progress.GetWindowRect(&bar);
+      top->ScreenToClient(&bar);
+      std::printf("printing %ld %ld %d %d\n", bar.left, bar.top, bar.Width(), bar.Height());
+      std::fflush(stdout);
+      // Long enough for the picture of the screen while it prints: the screen's own loop runs.
+      UINT_PTR pause = ::SetTimer(nullptr, 0, 2500, nullptr);
+      MSG msg;
+      while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == pause) break;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+      }
+      ::KillTimer(nullptr, pause);
+    }
+    return result;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ScreenSaleDlg, CTicketSaleDlg)
+  ON_MESSAGE(WM_PRINT_PROGRESS, OnProgressShown)
+END_MESSAGE_MAP()
+
+bool RegisterControl(const char* file) {
+  HMODULE library = LoadLibraryA(file);
+  auto registerServer =
+      library ? reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")))
+              : nullptr;
+  return registerServer && registerServer() == S_OK;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,17 +114,19 @@ int main(int argc, char** argv) {
   if (FAILED(OleInitialize(nullptr))) return 1;
   AfxEnableControlContainer();
   winlayer::EnsureStandardControls();
-  HMODULE library = LoadLibraryA(LATTICOR_DLL);
-  auto registerServer =
-      library ? reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")))
-              : nullptr;
-  if (!registerServer || registerServer() != S_OK) return 1;
+  for (const char* control : {LATTICOR_DLL, CODEXEL_FILE, DEVICOR_FILE, TARGETOR_FILE})
+    if (!RegisterControl(control)) return 1;
+  winlayer::SetMessageBoxHook([](const winlayer::MessageBoxCall& call) {
+    std::printf("message %s\n", call.text.c_str());
+    std::fflush(stdout);
+    return IDOK;
+  });
 
   CWnd top;
   LPCTSTR className = AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   if (!top.CreateEx(0, className, "选座售票", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 800, nullptr, nullptr))
     return 1;
-  auto* sale = new CTicketSaleDlg;
+  auto* sale = new ScreenSaleDlg;
   auto* host = new CScrollHostDlg;
   CScrollHostDlg::Attach(&top, sale, host);
   host->MoveWindow(0, 0, 1280, 800);

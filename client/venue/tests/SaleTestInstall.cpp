@@ -89,6 +89,7 @@ void SaleTestInstall::TearDown() {
 
 void SaleTestInstall::StartServer() {
   server_ = std::make_unique<standin::StandInServer>();
+  if (serverSetup_) serverSetup_(*server_);
   standin::AddVenueService(*server_);
   standin::AddSaleService(*server_);
   standin::AddPrintService(*server_);

@@ -43,6 +43,9 @@ class SaleTestInstall : public ::testing::Test {
   std::string root_;
   std::string previousFolder_;
   std::unique_ptr<standin::StandInServer> server_;
+  // Run on a new server before its services are added: a handler given here answers its path
+  // in place of the service's.
+  std::function<void(standin::StandInServer&)> serverSetup_;
   static std::string* home_;
 };
 
