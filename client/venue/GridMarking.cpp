@@ -181,10 +181,11 @@ bool SetupMapGrid(CGridControl& grid, int rows, int columns, const MapGridMetric
   Put(grid, 9, 1);
   long guide = ColourOf(grid, kGuideColourName);
   long line = ColourOf(grid, kLineColourName);
+  // Every cell of a column has its width and every cell of a row its height: set once each.
+  for (int c = 1; c <= columns; ++c) CallBool(grid, 65, c, size);
+  for (int r = 1; r <= rows; ++r) CallBool(grid, 64, r, size);
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
-      CallBool(grid, 65, c, size);
-      CallBool(grid, 64, r, size);
       CGridCell cell = grid.GetCell(r, c);
       for (DISPID id : {41, 40, 42, 43}) Put(cell, id, 0);
       SetAttribute(cell, kCellAttrKind, kFlagOff);

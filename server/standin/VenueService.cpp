@@ -58,17 +58,26 @@ void AddVenueService(StandInServer& server) {
                   std::string code = FormValue(request, kFormSeatRow);
                   return TextReply(CascadeRowReply(AreaOfCode(code), code));
                 }));
-  // The area record; without an area, the session's only area with the session's sale flags.
+  // The area record as the database holds it; without an area, the session's only area with the
+  // session's sale flags.
   server.Handle(kAreaInfoPath, guarded([data](const Request& request) {
                   const DemoHall* hall = HallOf(*data, request);
                   if (!hall) return TextReply("", kTextReplyType);
                   std::string key = FormValue(request, kFormArea);
-                  if (key.empty()) {
-                    if (hall->areas.size() != 1) return TextReply("", kTextReplyType);
-                    return TextReply(AreaReply(hall->areas.front(), data->SaleFlagsOf(FormValue(request, kFormSession))));
+                  std::vector<SaleArea> areas = data->Areas(hall->key);
+                  if (key.empty() && areas.size() != 1) return TextReply("", kTextReplyType);
+                  for (const SaleArea& stored : areas) {
+                    const DemoArea* area = FindDemoArea(*hall, stored.key);
+                    if (!area || (!key.empty() && stored.key != key)) continue;
+                    DemoArea shown = *area;
+                    shown.name = stored.name;
+                    shown.kind = stored.kind;
+                    shown.rows = stored.rows;
+                    shown.columns = stored.columns;
+                    shown.extra = stored.extra;
+                    return TextReply(AreaReply(shown, key.empty() ? data->SaleFlagsOf(FormValue(request, kFormSession)) : ""));
                   }
-                  const DemoArea* area = FindDemoArea(*hall, key);
-                  return area ? TextReply(AreaReply(*area)) : TextReply("", kTextReplyType);
+                  return TextReply("", kTextReplyType);
                 }));
   // The legend of an area, or of the session's whole hall when no area is named.
   server.Handle(kLegendPath, guarded([data](const Request& request) {

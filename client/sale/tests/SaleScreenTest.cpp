@@ -223,6 +223,17 @@ TEST_F(SaleScreenTest, AQuantityAreaAsksForPricesAndNoSeatMap) {
   EXPECT_TRUE(messages_.empty());  // no "empty grid" either
 }
 
+TEST_F(SaleScreenTest, AOneAreaSessionSoldByQuantityAsksForNoSeatMap) {
+  Sql("UPDATE sale_areas SET kind = '0', rows = 0, cols = 0 WHERE key = 'B01'");
+  sale_->SetSession(Session("SES-2001", "1"));
+  ASSERT_TRUE(winlayer::PumpUntil([&] { return Requests(kPriceListPath) == 1 && sale_->IsWindowEnabled(); }));
+  winlayer::PumpPending();
+  EXPECT_EQ(kFlagOff, sale_->m_area.field[2]);
+  EXPECT_EQ(0, sale_->m_seatMode);
+  EXPECT_EQ(0u, Requests(kSaleSeatMapPath));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();  // no "empty grid"
+}
+
 TEST_F(SaleScreenTest, TheWindowStaysDisabledUntilASlowMapIsApplied) {
   server_->DelayReplies(kSaleSeatMapPath, 60000);
   {

@@ -132,6 +132,7 @@ TEST_F(SessionPickerTest, FindsPagesChainsAndPicksSessions) {
         // OK without a chosen row does nothing.
         p->SendMessage(WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(::IsWindowVisible(p->m_hWnd));
+        Snapshot(p->m_hWnd, "session-picker.png");
       }),
       Do([](CShowSessionPickDlg* p) { Click(p, 1018); }),
       Check([](CShowSessionPickDlg* p) {

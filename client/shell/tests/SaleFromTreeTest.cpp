@@ -19,6 +19,7 @@
 #include "VenueService.h"
 #include "objbase.h"
 #include "winlayer/Hooks.h"
+#include "winlayer/Painting.h"
 
 namespace {
 
@@ -103,6 +104,23 @@ TEST_F(SaleFromTree, TheTreeOpensTheSaleScreenWhichPicksASessionAndAnAreaAndShow
   EXPECT_EQ(hostClient.Width(), module.Width());
   EXPECT_GE(module.Height(), hostClient.Height());
   winlayer::PumpPending();
+  // What the message queue painted over the buttons above the map is what a whole repaint
+  // gives: the scroll host, which paints over its children, did not leave them covered.
+  RECT band{0, 0, 0, 0};
+  for (int id : {1008, 1009, 1010, 1011, 1012, 1013, 1086, 1087}) {
+    CRect r;
+    sale->GetDlgItem(id)->GetWindowRect(&r);
+    sale->ScreenToClient(&r);
+    ::UnionRect(&band, &band, &r);
+  }
+  ASSERT_FALSE(::IsRectEmpty(&band));
+  std::vector<COLORREF> queued = ShownPixels(sale->m_hWnd, band);
+  ASSERT_TRUE(winlayer::PaintWindowNow(theApp.m_pMainWnd->m_hWnd));
+  std::vector<COLORREF> whole = ShownPixels(sale->m_hWnd, band);
+  ASSERT_EQ(whole.size(), queued.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < whole.size(); ++i) differ += whole[i] != queued[i];
+  EXPECT_EQ(0u, differ) << "of " << whole.size() << " pixels over the buttons";
   Snapshot(theApp.m_pMainWnd->m_hWnd, "main-window-sale-screen.png");
 
   // The tree again: the tab is selected, no second picker.

@@ -176,6 +176,33 @@ std::string GridText(CWnd& grid, DISPID id) {
   return static_cast<LPCTSTR>(text);
 }
 
+std::vector<COLORREF> ShownPixels(HWND window, const RECT& area) {
+  int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return {};
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC shown = ::GetDC(window);
+  HDC copy = ::CreateCompatibleDC(shown);
+  HBITMAP bitmap = ::CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(copy, bitmap);
+  ::BitBlt(copy, 0, 0, width, height, shown, area.left, area.top, SRCCOPY);
+  ::GdiFlush();
+  std::vector<COLORREF> pixels(static_cast<size_t>(width) * height);
+  const auto* row = static_cast<const uint32_t*>(bits);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = RGB((row[i] >> 16) & 0xFF, (row[i] >> 8) & 0xFF, row[i] & 0xFF);
+  ::SelectObject(copy, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(copy);
+  ::ReleaseDC(window, shown);
+  return pixels;
+}
+
 void Snapshot(HWND window, const std::string& name) {
   std::filesystem::create_directories(SALE_SCREENSHOT_DIR);
   EXPECT_TRUE(winlayer::WindowToPng(window, std::string(SALE_SCREENSHOT_DIR) + "/" + name));

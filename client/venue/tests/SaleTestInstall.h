@@ -83,3 +83,6 @@ long GridCall(CWnd& grid, DISPID id);
 std::string GridText(CWnd& grid, DISPID id);
 // Writes a window's picture to <build>/screenshots/<name>.
 void Snapshot(HWND window, const std::string& name);
+// What the window's client area shows now, as it is on the surface (nothing is painted), row by
+// row; `area` in client coordinates limits it.
+std::vector<COLORREF> ShownPixels(HWND window, const RECT& area);

@@ -24,6 +24,12 @@ bool ReadLong(const VARIANT* source, long* value) {
 }
 
 bool ReadText(const VARIANT* source, std::string* value) {
+  // Text as text is read where it is: a document of megabytes is not copied twice first.
+  if (source && (source->vt == VT_BSTR || source->vt == (VT_BSTR | VT_BYREF))) {
+    BSTR text = source->vt == VT_BSTR ? source->bstrVal : (source->pbstrVal ? *source->pbstrVal : nullptr);
+    *value = ToNarrow(text);
+    return true;
+  }
   VARIANT v;
   if (!ConvertTo(source, VT_BSTR, &v)) return false;
   *value = ToNarrow(v.bstrVal);

@@ -34,11 +34,15 @@ std::string Trimmed(const std::string& text) {
 
 // Names of a cell element that set the cell's own properties; all others are named attributes.
 bool IsCellProperty(const std::string& name) {
-  static const char* const kNames[] = {"row", "col", "colour", "color", "caption", "text", "data", "style"};
-  for (const char* n : kNames) {
-    if (name == n) return true;
+  // By length first: a document of thousands of cells asks this for every attribute.
+  switch (name.size()) {
+    case 3: return name == "row" || name == "col";
+    case 4: return name == "text" || name == "data";
+    case 5: return name == "color" || name == "style";
+    case 6: return name == "colour";
+    case 7: return name == "caption";
+    default: return false;
   }
-  return false;
 }
 
 }  // namespace

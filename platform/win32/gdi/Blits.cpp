@@ -38,7 +38,7 @@ struct SourceBlock {
 };
 
 bool ReadSource(HDC source, int x, int y, int width, int height, SourceBlock& block) {
-  Canvas canvas(source);
+  Canvas canvas(source, Canvas::Use::Pixels);
   if (!canvas.ok() || width <= 0 || height <= 0) return false;
   block.width = width;
   block.height = height;
@@ -99,11 +99,49 @@ void Normalize(int& origin, int& extent) {
   }
 }
 
+// A copy of the same size from one surface to another, row by row, with no copy of the source
+// first (which only a DC blitting onto its own surface needs). TRUE or FALSE as BitBlt answers;
+// -1 when both DCs draw on the same surface.
+int CopyUnstretched(HDC hdc, int x, int y, int width, int height, HDC source, int srcX, int srcY) {
+  Canvas from(source, Canvas::Use::Pixels);
+  if (!from.ok()) return FALSE;
+  Canvas to(hdc, Canvas::Use::Pixels);
+  if (!to.ok()) return FALSE;
+  if (from.surface() == to.surface()) return -1;
+  // The source rectangle in its surface; only what lies inside the source surface is copied.
+  int fromX = srcX + from.offsetX(), fromY = srcY + from.offsetY();
+  int fromWidth = cairo_image_surface_get_width(from.surface());
+  int fromHeight = cairo_image_surface_get_height(from.surface());
+  int left = std::max(0, -fromX), top = std::max(0, -fromY);
+  int right = std::min(width, fromWidth - fromX), bottom = std::min(height, fromHeight - fromY);
+  if (right <= left || bottom <= top) return TRUE;
+  int toX = x + to.offsetX(), toY = y + to.offsetY();
+  cairo_rectangle_int_t target{toX + left, toY + top, right - left, bottom - top};
+  Region area(cairo_region_create_rectangle(&target));
+  cairo_region_intersect(area.get(), to.clip().get());
+  const unsigned char* in = from.Data();
+  int inStride = from.Stride();
+  unsigned char* out = to.Data();
+  int outStride = to.Stride();
+  int count = cairo_region_num_rectangles(area.get());
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(area.get(), i, &r);
+    for (int row = r.y; row < r.y + r.height; ++row) {
+      auto* line = reinterpret_cast<uint32_t*>(out + size_t(row) * outStride) + r.x;
+      const auto* read = reinterpret_cast<const uint32_t*>(in + size_t(row - toY + fromY) * inStride) + (r.x - toX + fromX);
+      for (int col = 0; col < r.width; ++col) line[col] = read[col] | 0xFF000000u;
+    }
+  }
+  to.MarkDirty();
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   if (UsesSource(rop)) return FALSE;
-  Canvas canvas(hdc);
+  Canvas canvas(hdc, Canvas::Use::Pixels);
   if (!canvas.ok()) return FALSE;
   Normalize(x, width);
   Normalize(y, height);
@@ -120,9 +158,13 @@ BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sr
   int sx = srcX, sw = srcWidth, sy = srcY, sh = srcHeight;
   Normalize(sx, sw);
   Normalize(sy, sh);
+  if (rop == SRCCOPY && width > 0 && height > 0 && width == srcWidth && height == srcHeight) {
+    int copied = CopyUnstretched(hdc, x, y, width, height, source, srcX, srcY);
+    if (copied >= 0) return copied;
+  }
   SourceBlock block;
   if (!ReadSource(source, sx, sy, sw, sh, block)) return FALSE;
-  Canvas canvas(hdc);
+  Canvas canvas(hdc, Canvas::Use::Pixels);
   if (!canvas.ok()) return FALSE;
   int dx = x, dw = width, dy = y, dh = height;
   Normalize(dx, dw);
@@ -151,7 +193,7 @@ BOOL TransparentBlt(HDC hdc, int x, int y, int width, int height, HDC source, in
   if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
   SourceBlock block;
   if (!ReadSource(source, srcX, srcY, srcWidth, srcHeight, block)) return FALSE;
-  Canvas canvas(hdc);
+  Canvas canvas(hdc, Canvas::Use::Pixels);
   if (!canvas.ok()) return FALSE;
   uint32_t key = ToPixel(transparentColor);
   ForEachTarget(canvas, x, y, width, height, [&](uint32_t& pixel, int col, int row) {

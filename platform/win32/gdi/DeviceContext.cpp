@@ -118,10 +118,10 @@ Region EffectiveClip(const DeviceContext& dc, cairo_surface_t* surface) {
   return clip;
 }
 
-Canvas::Canvas(HDC hdc) : dc_(FindDc(hdc)) { Open(); }
-Canvas::Canvas(const std::shared_ptr<DeviceContext>& dc) : dc_(dc) { Open(); }
+Canvas::Canvas(HDC hdc, Use use) : dc_(FindDc(hdc)) { Open(use); }
+Canvas::Canvas(const std::shared_ptr<DeviceContext>& dc) : dc_(dc) { Open(Use::Draw); }
 
-void Canvas::Open() {
+void Canvas::Open(Use use) {
   if (!dc_) return;
   surface_ = TargetSurface(*dc_);
   if (!surface_) return;
@@ -134,6 +134,8 @@ void Canvas::Open() {
   const DcState& state = dc_->state;
   offsetX_ = dc_->origin.x + state.viewportOrg.x - state.windowOrg.x;
   offsetY_ = dc_->origin.y + state.viewportOrg.y - state.windowOrg.y;
+  opened_ = true;
+  if (use == Use::Pixels) return;
   cr_ = cairo_create(surface_);
   int count = cairo_region_num_rectangles(clip_.get());
   for (int i = 0; i < count; ++i) {

@@ -251,6 +251,30 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   auto fill = FindBrush(brush);
+  if (fill && rect && fill->style == BS_SOLID) {
+    // A solid colour is written straight into the pixels inside the clip (what cairo's fill of
+    // an opaque colour over whole pixels gives), without a cairo context.
+    Canvas canvas(hdc, Canvas::Use::Pixels);
+    if (!canvas.ok()) return FALSE;
+    if (rect->right <= rect->left || rect->bottom <= rect->top) return TRUE;
+    uint32_t pixel = ToPixel(fill->dcBrush ? canvas.state().dcBrushColor : fill->color);
+    cairo_rectangle_int_t target{rect->left + canvas.offsetX(), rect->top + canvas.offsetY(), rect->right - rect->left,
+                                 rect->bottom - rect->top};
+    Region area(cairo_region_create_rectangle(&target));
+    cairo_region_intersect(area.get(), canvas.clip().get());
+    int count = cairo_region_num_rectangles(area.get());
+    if (count == 0) return TRUE;
+    unsigned char* data = canvas.Data();
+    int stride = canvas.Stride();
+    for (int i = 0; i < count; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(area.get(), i, &r);
+      for (int row = r.y; row < r.y + r.height; ++row)
+        std::fill_n(reinterpret_cast<uint32_t*>(data + size_t(row) * stride) + r.x, r.width, pixel);
+    }
+    canvas.MarkDirty();
+    return TRUE;
+  }
   Canvas canvas(hdc);
   if (!canvas.ok() || !rect || !fill) return FALSE;
   cairo_t* cr = canvas.cr();

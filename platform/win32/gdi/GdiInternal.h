@@ -66,6 +66,9 @@ struct FontObject : GdiObject {
   ~FontObject() override;
   LOGFONTA log{};
   PangoFontDescription* description = nullptr;
+  // What tells this font's layouts apart from others' (description, quality, underline,
+  // strike-out), made with the font: DrawText's layout cache keys on it.
+  std::string layoutKey;
 };
 
 struct BitmapObject : GdiObject {
@@ -166,12 +169,15 @@ void InitDefaultObjects(DcState& state);
 // The cairo context is translated into logical coordinates and clipped; antialiasing is off.
 class Canvas {
  public:
-  explicit Canvas(HDC hdc);
+  // What the canvas is for: drawing through cairo, or only reading and writing pixels (no cairo
+  // context is made: cr() is null).
+  enum class Use { Draw, Pixels };
+  explicit Canvas(HDC hdc, Use use = Use::Draw);
   explicit Canvas(const std::shared_ptr<DeviceContext>& dc);
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
-  bool ok() const { return cr_ != nullptr; }
+  bool ok() const { return opened_; }
   cairo_t* cr() const { return cr_; }
   DeviceContext& dc() const { return *dc_; }
   const DcState& state() const { return dc_->state; }
@@ -185,8 +191,9 @@ class Canvas {
   void MarkDirty();
 
  private:
-  void Open();
+  void Open(Use use);
   std::shared_ptr<DeviceContext> dc_;
+  bool opened_ = false;
   cairo_surface_t* surface_ = nullptr;
   std::shared_ptr<BitmapObject> bitmap_;
   cairo_t* cr_ = nullptr;

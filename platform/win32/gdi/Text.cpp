@@ -149,6 +149,10 @@ std::shared_ptr<FontObject> MakeFont(const LOGFONTA& log) {
   font->log = log;
   font->log.lfFaceName[LF_FACESIZE - 1] = 0;
   font->description = Describe(font->log);
+  char* described = pango_font_description_to_string(font->description);
+  font->layoutKey = std::string(described ? described : "") + '\x1f' + std::to_string(font->log.lfQuality) + "," +
+                    std::to_string(font->log.lfUnderline) + "," + std::to_string(font->log.lfStrikeOut);
+  g_free(described);
   return font;
 }
 
@@ -382,6 +386,7 @@ struct CachedLayout {
   // The text's coverage, rendered once at the origin: drawn again at whole-pixel places.
   cairo_surface_t* mask = nullptr;
   PangoRectangle ink{};
+  bool measured = false;  // ink and mask made
 };
 
 void ReleaseEntry(CachedLayout& entry) {
@@ -390,30 +395,87 @@ void ReleaseEntry(CachedLayout& entry) {
   entry = CachedLayout();
 }
 
-// Draws a cached layout through its coverage mask when the context only moves by whole pixels
-// (so the mask's pixels are the ones the glyphs would cover); false when it cannot.
-bool ShowMasked(cairo_t* cr, CachedLayout& entry, double x, double y, COLORREF color) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  double tx = m.x0 + x, ty = m.y0 + y;
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || tx != static_cast<long>(tx) || ty != static_cast<long>(ty))
-    return false;
-  if (!entry.mask) {
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(entry.layout, &entry.ink, &logical);
-    if (entry.ink.width <= 0 || entry.ink.height <= 0) return true;  // nothing to draw
-    entry.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, entry.ink.width + 2, entry.ink.height + 2);
-    cairo_t* paint = cairo_create(entry.mask);
-    cairo_move_to(paint, 1 - entry.ink.x, 1 - entry.ink.y);
-    pango_cairo_update_layout(paint, entry.layout);
-    pango_cairo_show_layout(paint, entry.layout);
-    cairo_destroy(paint);
-    pango_cairo_update_layout(cr, entry.layout);
-  }
-  if (!entry.mask) return true;
-  SetSourceColor(cr, color);
-  cairo_mask_surface(cr, entry.mask, x + entry.ink.x - 1, y + entry.ink.y - 1);
+// The text's coverage, rendered once at the origin (entry.ink tells where it lies); false when
+// the text covers no pixel.
+bool MakeMask(CachedLayout& entry) {
+  if (entry.measured) return entry.mask != nullptr;
+  entry.measured = true;
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(entry.layout, &entry.ink, &logical);
+  if (entry.ink.width <= 0 || entry.ink.height <= 0) return false;
+  entry.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, entry.ink.width + 2, entry.ink.height + 2);
+  cairo_t* paint = cairo_create(entry.mask);
+  cairo_move_to(paint, 1 - entry.ink.x, 1 - entry.ink.y);
+  pango_cairo_update_layout(paint, entry.layout);
+  pango_cairo_show_layout(paint, entry.layout);
+  cairo_destroy(paint);
+  cairo_surface_flush(entry.mask);
   return true;
+}
+
+// x * y / 255, rounded as pixman rounds.
+inline uint32_t MulUn8(uint32_t x, uint32_t y) {
+  uint32_t t = x * y + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Puts the mask down at (left, top) of the surface inside the area in the colour: what pixman's
+// OVER of an opaque solid colour through an 8-bit mask gives (cairo's path for a text mask), one
+// channel at a time with the same rounding.
+void BlendMask(Canvas& canvas, const Region& area, cairo_surface_t* mask, int left, int top, COLORREF color) {
+  cairo_rectangle_int_t box{left, top, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask)};
+  Region inside(cairo_region_create_rectangle(&box));
+  cairo_region_intersect(inside.get(), area.get());
+  int count = cairo_region_num_rectangles(inside.get());
+  if (count == 0) return;
+  const uint32_t src = ToPixel(color);
+  const uint32_t channels[4] = {src & 0xFF, (src >> 8) & 0xFF, (src >> 16) & 0xFF, src >> 24};
+  const unsigned char* coverage = cairo_image_surface_get_data(mask);
+  int maskStride = cairo_image_surface_get_stride(mask);
+  unsigned char* data = canvas.Data();
+  int stride = canvas.Stride();
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(inside.get(), i, &r);
+    for (int row = r.y; row < r.y + r.height; ++row) {
+      auto* line = reinterpret_cast<uint32_t*>(data + size_t(row) * stride);
+      const unsigned char* cover = coverage + size_t(row - top) * maskStride - left;
+      for (int col = r.x; col < r.x + r.width; ++col) {
+        uint32_t m = cover[col];
+        if (m == 0) continue;
+        if (m == 0xFF) {
+          line[col] = src;
+          continue;
+        }
+        uint32_t d = line[col], out = 0;
+        for (int c = 0; c < 4; ++c) {
+          uint32_t value = MulUn8(channels[c], m) + MulUn8((d >> (8 * c)) & 0xFF, 0xFF - m);
+          out |= std::min<uint32_t>(value, 0xFF) << (8 * c);
+        }
+        line[col] = out;
+      }
+    }
+  }
+  canvas.MarkDirty();
+}
+
+// Fills the box (surface coordinates) inside the area with the colour.
+void FillPixels(Canvas& canvas, const Region& area, cairo_rectangle_int_t box, COLORREF color) {
+  if (box.width <= 0 || box.height <= 0) return;
+  Region inside(cairo_region_create_rectangle(&box));
+  cairo_region_intersect(inside.get(), area.get());
+  int count = cairo_region_num_rectangles(inside.get());
+  if (count == 0) return;
+  uint32_t pixel = ToPixel(color);
+  unsigned char* data = canvas.Data();
+  int stride = canvas.Stride();
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(inside.get(), i, &r);
+    for (int row = r.y; row < r.y + r.height; ++row)
+      std::fill_n(reinterpret_cast<uint32_t*>(data + size_t(row) * stride) + r.x, r.width, pixel);
+  }
+  canvas.MarkDirty();
 }
 
 class LayoutCache {
@@ -457,12 +519,13 @@ LayoutCache& Layouts() {
 }
 
 std::string LayoutKey(const FontObject& font, const std::string& text, UINT format, int width) {
-  char* description = pango_font_description_to_string(font.description);
-  std::string key = description ? description : "";
-  g_free(description);
-  key += '\x1f';
-  key += std::to_string(font.log.lfQuality) + "," + std::to_string(font.log.lfUnderline) + "," +
-         std::to_string(font.log.lfStrikeOut) + "," + std::to_string(format) + "," + std::to_string(width);
+  std::string key;
+  key.reserve(font.layoutKey.size() + text.size() + 24);
+  key += font.layoutKey;
+  key += ',';
+  key += std::to_string(format);
+  key += ',';
+  key += std::to_string(width);
   key += '\x1f';
   key += text;
   return key;
@@ -474,13 +537,12 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
   if (!text || !rect) return 0;
   bool calculate = format & DT_CALCRECT;
   std::unique_ptr<Canvas> canvas;
-  cairo_t* cr = MeasureContext();
   auto dc = FindDc(hdc);
   if (!dc) return 0;
   if (!calculate) {
-    canvas = std::make_unique<Canvas>(dc);
+    // Only pixels are written: the background and the text's coverage, inside the clip.
+    canvas = std::make_unique<Canvas>(hdc, Canvas::Use::Pixels);
     if (!canvas->ok()) return 0;
-    cr = canvas->cr();
   }
   const DcState& state = dc->state;
   const FontObject& font = CurrentFont(state);
@@ -542,7 +604,6 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
       cached = Layouts().Add(key, entry);
     }
   }
-  PangoLayout* layout = cached->layout;
   PangoRectangle logical = cached->logical;
   int height = prepared.text.empty() ? 0 : logical.height;
   int width = prepared.text.empty() ? 0 : logical.width;
@@ -554,28 +615,29 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     rect->bottom = rect->top + height;
     return height;
   }
-  double x = rect->left;
+  int x = rect->left;
   if (!bounded) {
     if (format & DT_CENTER) x = rect->left + (rectWidth - width) / 2;
     if (format & DT_RIGHT) x = rect->right - width;
   }
-  double y = rect->top;
+  int y = rect->top;
   if (single && (format & DT_VCENTER)) y = rect->top + (rectHeight - height) / 2;
   if (single && (format & DT_BOTTOM)) y = rect->bottom - height;
+  // Logical coordinates move to the surface's by whole pixels (the DC's offset).
+  int dx = canvas->offsetX(), dy = canvas->offsetY();
+  Region area(canvas->clip());
   if (!(format & DT_NOCLIP)) {
-    cairo_rectangle(cr, rect->left, rect->top, rectWidth, rectHeight);
-    cairo_clip(cr);
+    cairo_rectangle_int_t box{rect->left + dx, rect->top + dy, std::max(rectWidth, 0), std::max(rectHeight, 0)};
+    Region inside(cairo_region_create_rectangle(&box));
+    cairo_region_intersect(area.get(), inside.get());
   }
   if (state.bkMode == OPAQUE && width > 0) {
-    double left = bounded ? x + logical.x : x;
-    FillBackground(cr, state.bkColor, left, y, width, height);
+    int left = bounded ? x + logical.x : x;
+    FillPixels(*canvas, area, {left + dx, y + dy, width, height}, state.bkColor);
   }
-  if (!ShowMasked(cr, *cached, x, y, state.textColor)) {
-    // The drawing context's transformation, as a layout made on it would have had.
-    pango_cairo_update_layout(cr, layout);
-    Show(cr, layout, x, y, state.textColor);
-  }
-  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return int(y - rect->top) + height;
+  if (MakeMask(*cached))
+    BlendMask(*canvas, area, cached->mask, x + cached->ink.x - 1 + dx, y + cached->ink.y - 1 + dy, state.textColor);
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return (y - rect->top) + height;
   return height;
 }
 

@@ -154,6 +154,27 @@ HDC ScreenDc() {
   return RegisterDc(dc);
 }
 
+// A window whose DC does not clip its children paints over every visible descendant under the
+// area (client coordinates): they are invalidated, to be painted after it, even those it had
+// painted already (as UpdateWindow or RDW_UPDATENOW on a child does before its parent's turn).
+// A child that clips its own children leaves them covered by the painting above: they go too.
+void InvalidateOverdrawn(HWND window, const RECT& area) {
+  for (HWND child : FactsOf(window).children) {
+    WindowFacts facts = FactsOf(child);
+    if (!(facts.style & WS_VISIBLE) || !(facts.style & WS_CHILD)) continue;
+    RECT placed{};
+    GetWindowRect(child, &placed);
+    POINT origin{placed.left, placed.top};
+    ScreenToClient(window, &origin);
+    OffsetRect(&placed, origin.x - placed.left, origin.y - placed.top);
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &area, &placed)) continue;
+    OffsetRect(&overlap, -placed.left, -placed.top);
+    InvalidateRect(child, &overlap, TRUE);
+    if (facts.style & WS_CLIPCHILDREN) InvalidateOverdrawn(child, overlap);
+  }
+}
+
 }  // namespace
 
 int GetDeviceCaps(HDC hdc, int index) {
@@ -215,6 +236,7 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     erase = object->eraseBackground;
   }
   ValidateRect(window, nullptr);
+  if (!(FactsOf(window).style & WS_CLIPCHILDREN) && !IsRectEmpty(&update)) InvalidateOverdrawn(window, update);
   HDC hdc = GetDC(window);
   auto dc = FindDc(hdc);
   if (!dc) return nullptr;

@@ -53,39 +53,27 @@ char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i, bool& v
 }
 
 std::u16string DecodeToUtf16(const char* text, size_t length, bool& valid) {
-  std::u16string out;
-  out.reserve(length);
+  // No byte gives more than one unit (four bytes give two): the result fits the length.
+  std::u16string out(length, u'\0');
+  char16_t* put = out.data();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < length) {
+    if (bytes[i] < 0x80) {
+      *put++ = bytes[i++];
+      continue;
+    }
     char32_t cp = DecodeUtf8(bytes, length, i, valid);
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *put++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *put++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *put++ = static_cast<char16_t>(cp);
     }
   }
+  out.resize(static_cast<size_t>(put - out.data()));
   return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 bool IsUtf8CodePage(UINT codePage) {
@@ -194,18 +182,36 @@ std::u16string Utf8ToUtf16(const std::string& text) {
 }
 
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {
-  std::string out;
-  out.reserve(length * 3);
+  // A unit gives at most three bytes (a pair of them four).
+  std::string out(length * 3, '\0');
+  char* put = out.data();
   for (size_t i = 0; i < length; ++i) {
     char32_t c = text[i];
+    if (c < 0x80) {
+      *put++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    if (c < 0x800) {
+      *put++ = static_cast<char>(0xC0 | (c >> 6));
+      *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *put++ = static_cast<char>(0xE0 | (c >> 12));
+      *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *put++ = static_cast<char>(0xF0 | (c >> 18));
+      *put++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
   }
+  out.resize(static_cast<size_t>(put - out.data()));
   return out;
 }
 

@@ -362,6 +362,51 @@ TEST(GdiBlit, DoubleBufferedPaintCopiesTheWholeBackBuffer) {
   DeleteDC(back);
 }
 
+// A copy of the same size goes pixel for pixel: what lies outside the source bitmap is not
+// transferred, the target's clip region and both DCs' origins hold.
+TEST(GdiBlit, UnstretchedCopiesKeepClipsOriginsAndTheSourceBounds) {
+  MemoryCanvas source(20, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) SetPixel(source.dc(), x, y, RGB(10 * x, 20 * y, 100));
+  struct Case {
+    const char* what;
+    RECT target;     // x, y, width, height in the target's logical units
+    POINT from;      // source origin in its logical units
+    POINT sourceOrg; // source viewport origin
+    bool clipped;    // the target clipped to x 8..20
+  } cases[] = {
+      {"inside", {2, 3, 12, 5}, {4, 2}, {0, 0}, false},
+      {"source beyond the left and top", {2, 3, 12, 8}, {-3, -2}, {0, 0}, false},
+      {"source beyond the right", {0, 0, 30, 4}, {10, 1}, {0, 0}, false},
+      {"clipped target", {0, 0, 30, 10}, {0, 0}, {0, 0}, true},
+      {"moved source origin", {1, 1, 10, 6}, {0, 0}, {-5, -2}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryCanvas target(30, 20);
+    if (c.clipped) {
+      HRGN clip = CreateRectRgn(8, 0, 20, 20);
+      SelectClipRgn(target.dc(), clip);
+      DeleteObject(clip);
+    }
+    SetViewportOrgEx(source.dc(), c.sourceOrg.x, c.sourceOrg.y, nullptr);
+    ASSERT_TRUE(BitBlt(target.dc(), c.target.left, c.target.top, c.target.right, c.target.bottom, source.dc(), c.from.x,
+                       c.from.y, SRCCOPY));
+    SetViewportOrgEx(source.dc(), 0, 0, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) {
+        int sx = c.from.x + c.sourceOrg.x + x - c.target.left, sy = c.from.y + c.sourceOrg.y + y - c.target.top;
+        bool inside = x >= c.target.left && x < c.target.left + c.target.right && y >= c.target.top &&
+                      y < c.target.top + c.target.bottom && (!c.clipped || (x >= 8 && x < 20));
+        bool present = sx >= 0 && sx < 20 && sy >= 0 && sy < 10;
+        COLORREF expected = inside && present ? RGB(10 * sx, 20 * sy, 100) : RGB(255, 255, 255);
+        wrong += target.At(x, y) != expected;
+      }
+    EXPECT_EQ(0, wrong);
+  }
+}
+
 TEST(GdiBlit, StretchAndTransparentTransfers) {
   MemoryCanvas source(4, 4);
   SetPixel(source.dc(), 0, 0, kRed);

@@ -230,3 +230,59 @@ TEST(GdiText, FillSolidRectThroughExtTextOutAndUpdatingPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// DrawText draws a text of one line placed at the rectangle's top left with the very pixels
+// TextOut draws there (it keeps the text's coverage and puts it down again), whatever the
+// colours, the background mode, a clip region or the DC's origin.
+TEST(GdiDrawText, OneLineAtTheTopLeftHasTheSamePixelsAsTextOut) {
+  struct Case {
+    const char* what;
+    const char* text;
+    COLORREF back, ink, bk;
+    int mode;
+    bool clipped;  // a clip region that cuts through the text
+    POINT origin;  // viewport origin
+  } cases[] = {
+      {"black on white", "Seat 12", RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 255), TRANSPARENT, false, {0, 0}},
+      {"white on orange", "69", RGB(0xF0, 0xA0, 0x30), RGB(255, 255, 255), RGB(0, 0, 0), TRANSPARENT, false, {0, 0}},
+      {"grey on blue, opaque", "1280", RGB(0x30, 0x80, 0xE0), RGB(0x40, 0x40, 0x40), RGB(200, 10, 10), OPAQUE, false, {0, 0}},
+      {"Chinese, clipped", "池座 大剧院", RGB(250, 250, 240), RGB(20, 30, 160), RGB(0, 0, 0), TRANSPARENT, true, {0, 0}},
+      {"opaque, clipped, moved origin", "合计 5440", RGB(255, 255, 255), RGB(0, 120, 0), RGB(255, 255, 0), OPAQUE, true, {7, 3}},
+  };
+  HFONT font = Font(-13);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryCanvas drawn(160, 40), expected(160, 40);
+    for (MemoryCanvas* canvas : {&drawn, &expected}) {
+      canvas->Clear(c.back);
+      HDC dc = canvas->dc();
+      SelectObject(dc, font);
+      SetTextColor(dc, c.ink);
+      SetBkColor(dc, c.bk);
+      SetBkMode(dc, c.mode);
+      SetViewportOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+      if (c.clipped) {
+        HRGN clip = CreateRectRgn(20, 0, 60, 14);  // device units
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+      }
+    }
+    RECT box{10, 4, 150, 36};
+    ASSERT_GT(DrawTextA(drawn.dc(), c.text, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX), 0);
+    ASSERT_TRUE(TextOutA(expected.dc(), 10, 4, c.text, int(strlen(c.text))));
+    int differ = 0, inked = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x) {
+        differ += drawn.At(x, y) != expected.At(x, y);
+        inked += drawn.At(x, y) != c.back;
+      }
+    EXPECT_EQ(0, differ);
+    EXPECT_GT(inked, 10);
+    for (MemoryCanvas* canvas : {&drawn, &expected}) SelectObject(canvas->dc(), GetStockObject(SYSTEM_FONT));
+  }
+  DeleteObject(font);
+}
+
+}  // namespace

@@ -247,6 +247,60 @@ TEST_F(WindowPaintTest, TheQueuePaintsWhatWasDrawnOverAndNothingElse) {
   EXPECT_NE(Pixel(client.right + 2, 95), kChildColor);
 }
 
+// A frame without WS_CLIPCHILDREN paints over its children and their children, so all of them
+// under its painting are painted after it: also those painted at once before the frame's turn
+// came (RDW_UPDATENOW on the child), and those of a child that clips its own children (as a
+// dialog in a scroll host).
+TEST_F(WindowPaintTest, WhatAFramePaintsOverIsPaintedAgainAfterIt) {
+  static const COLORREF kGreen = RGB(0, 200, 0);
+  WNDCLASSA inner{};
+  inner.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    g_events.push_back({window, WM_PAINT, ps.rcPaint, ps.fErase});
+    HBRUSH fill = CreateSolidBrush(kGreen);
+    FillRect(dc, &ps.rcPaint, fill);
+    DeleteObject(fill);
+    EndPaint(window, &ps);
+    return 0;
+  };
+  inner.lpszClassName = "GdiTestGrandchild";
+  RegisterClassA(&inner);
+  SetWindowLongPtrA(child_, GWL_STYLE, GetWindowLongPtrA(child_, GWL_STYLE) | WS_CLIPCHILDREN);
+  HWND grandchild = CreateWindowExA(0, "GdiTestGrandchild", "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, child_,
+                                    nullptr, nullptr, nullptr);
+  ASSERT_NE(grandchild, nullptr);
+  winlayer::PumpPending();
+  g_paintFill = RGB(255, 0, 0);
+  struct Case {
+    const char* what;
+    RECT area;         // invalidated in the frame
+    bool childAtOnce;  // the child and its own are painted at once, before the queue's turn
+    bool grandchildPainted;
+  } cases[] = {
+      {"all of the frame", {0, 0, 200, 120}, false, true},
+      {"just over the grandchild", {35, 75, 40, 80}, false, true},
+      {"beside the child", {0, 0, 200, 50}, false, false},
+      {"all of the frame, the child painted first", {0, 0, 200, 120}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InvalidateRect(frame_, &c.area, TRUE);
+    if (c.childAtOnce) RedrawWindow(child_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    g_events.clear();
+    winlayer::PumpPending();
+    bool painted = false;
+    for (const auto& e : g_events) painted |= e.window == grandchild && e.message == WM_PAINT;
+    EXPECT_EQ(painted, c.grandchildPainted);
+    Capture();
+    EXPECT_EQ(Pixel(38, 78), kGreen);  // inside the grandchild, in frame coordinates
+    EXPECT_EQ(Pixel(25, 95), kChildColor);
+  }
+  DestroyWindow(grandchild);
+  UnregisterClassA("GdiTestGrandchild", nullptr);
+}
+
 // A parent without WS_CLIPCHILDREN paints over its children's children too: they are painted
 // again even though their own parent clips its children.
 TEST_F(WindowPaintTest, AParentsPaintOverGrandchildrenPaintsThemAgain) {
