@@ -1,11 +1,14 @@
 #include "MainView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "AppFiles.h"
 #include "AppPaths.h"
 #include "DailyLog.h"
+#include "DebugLog.h"
 #include "LoginDlg.h"
+#include "MSXMLDoc.h"
 #include "PriceLevelMapDlg.h"
 #include "QuintaraApp.h"
 #include "ReplyTexts.h"
@@ -20,6 +23,9 @@
 #include "StartupTexts.h"
 #include "SeatAssignDlg.h"
 #include "TicketSaleDlg.h"
+#include "VenueTexts.h"
+#include "WebCommandTexts.h"
+#include "WebCommands.h"
 #include "WebPageDlg.h"
 #include "gdiplus.h"
 #include "shellapi.h"
@@ -418,10 +424,89 @@ LRESULT CMainView::OnTabSelected(WPARAM, LPARAM) {
   return 1;
 }
 
-LRESULT CMainView::OnWebCommand(WPARAM, LPARAM lParam) {
-  // The receiver owns the command text.
-  delete reinterpret_cast<std::string*>(lParam);
+LRESULT CMainView::OnWebCommand(WPARAM wParam, LPARAM lParam) {
+  // The receiver owns the command text, whatever becomes of it.
+  std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+  if (!text) return 0;
+  int code = static_cast<int>(wParam);
+  auto ignore = [&](const char* why) {
+    LogTrace(kWebCommandLogChannel, "OnWebCommand", 7, kWebCommandIgnoredFormat, why, text->c_str());
+  };
+  if (code == WEB_CMD_POPUP_PAGE) {
+    LogTrace(kWebCommandLogChannel, "OnWebCommand", 7, kWebCommandTakenFormat, code, text->c_str());
+    OpenPopupPage(PopupAddress(*text));
+    return 1;
+  }
+  CMSXMLDoc doc;
+  CommandXml loaded = LoadCommandXml(doc, *text);
+  if (loaded != CommandXml::Loaded) {
+    ignore(loaded == CommandXml::Refused ? kWebCommandWithDocumentType : kWebCommandNotXml);
+    return 0;
+  }
+  // What the view acts on, as it read it: the same whether WebKit or the stand-in sent it.
+  if (code >= WEB_CMD_OPEN_SALE && code <= WEB_CMD_OPEN_SESSION_SEAT_MAP)
+    LogTrace(kWebCommandLogChannel, "OnWebCommand", 7, kWebCommandTakenFormat, code, text->c_str());
+  switch (code) {
+    case WEB_CMD_OPEN_SALE: {
+      CShowSession session;
+      for (int i = 0; i < 10; ++i) session.field[i] = CommandValue(doc, kSaleCommandNode, kSessionAttrNames[i]);
+      OpenSaleScreen(session);
+      break;
+    }
+    case WEB_CMD_OPEN_LAYOUT:
+      OpenSeatLayout(CommandValue(doc, kLayoutCommandNode, kItemAttrAreaKey),
+                     CommandValue(doc, kLayoutCommandNode, kCmdAttrLayoutKey));
+      break;
+    case WEB_CMD_OPEN_LAYOUT_COMPOSED: {
+      auto value = [&](const char* attribute) { return CommandValue(doc, kLayoutCommandNode, attribute); };
+      OpenSeatLayout(value(kItemAttrAreaKey),
+                     ComposedLayoutKey(value(kCmdAttrPart1), value(kCmdAttrPart2), value(kSessionAttrNames[0]),
+                                       value(kCmdAttrLayoutId), value(kItemAttrRows), value(kItemAttrColumns)));
+      break;
+    }
+    case WEB_CMD_OPEN_PRICE_LEVEL_MAP: {
+      auto value = [&](const char* attribute) { return CommandValue(doc, kPriceLevelCommandNode, attribute); };
+      std::string key = value(kItemAttrAreaKey), flag = value(kCmdAttrFlag);
+      std::string session = value(kSessionAttrNames[0]), layout = value(kCmdAttrLayoutId);
+      if (flag != kFlagOff) {
+        OpenPriceLevelMap(flag, key, session, layout);
+        break;
+      }
+      // An area sold by quantity: the server's page in a modal popup.
+      std::string page = value(kCmdAttrPageUrl);
+      for (size_t at = 0; (at = page.find(kPageUrlEscape, at)) != std::string::npos; at += sizeof(kTitleReplaceFrom) - 1)
+        page.replace(at, sizeof(kPageUrlEscape) - 1, kTitleReplaceFrom);
+      CWebPopupDlg popup(this);
+      popup.m_url = (ServerUrl() + kPathSeparator + page).c_str();
+      popup.m_title = kPriceLevelPageTitle;
+      popup.DoModal();
+      break;
+    }
+    case WEB_CMD_OPEN_SESSION_SEAT_MAP: {
+      auto value = [&](const char* attribute) { return CommandValue(doc, kSeatMapCommandNode, attribute); };
+      OpenSessionSeatMap(value(kCmdAttrFlag), value(kItemAttrAreaKey), value(kSessionAttrNames[0]), value(kCmdAttrLayoutId));
+      break;
+    }
+    default: ignore(kWebCommandUnknownCode); break;
+  }
   return 1;
+}
+
+void CMainView::OpenPopupPage(const std::string& address) {
+  std::string url = ServerUrl() + kPathSeparator + address;
+  auto* popup = new CWebPageDlg;
+  if (!popup->Create(IDD_WEB_PAGE, this)) {
+    delete popup;
+    return;
+  }
+  // A top-level window of its own from here on, destroyed and freed when it is closed.
+  popup->FreeWhenClosed();
+  popup->MoveWindow(0, 0, CWebPopupDlg::kWidth, CWebPopupDlg::kHeight);
+  popup->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION, SWP_FRAMECHANGED);
+  popup->SetWindowText(kPopupPageTitle);
+  popup->Navigate(url.c_str());
+  popup->CenterWindow();
+  popup->ShowWindow(SW_SHOW);
 }
 
 void CMainView::Logout() {

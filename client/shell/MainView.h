@@ -40,6 +40,9 @@ class CMainView : public CFormView {
   void OpenHomePage();
   // Opens (or selects) the seat-layout editor's tab and loads the layout into it.
   void OpenSeatLayout(std::string key, std::string layoutKey);
+  // A free server page at the address below the server base: an 800 x 600 captioned popup
+  // centred on the view, destroyed and freed when it is closed.
+  void OpenPopupPage(const std::string& address);
   void Logout();
   void SwitchUser();
   void CloseAllTabs();

@@ -10,6 +10,11 @@ static_assert(sizeof(kKeepAlivePath) - 1 == 19, "the keep-alive path has 19 char
 // Put between the server base URL and a function's relative page address.
 inline constexpr char kPathSeparator[] = "/";
 
+// Function targets that open native modules; also the tab names of those modules. The server's
+// function lists name them.
+inline constexpr char kSaleScreenTarget[] = "TicketSale";
+inline constexpr char kSeatAssignTarget[] = "SeatAssign";
+
 // Server pages that the demo function lists name (relative to the server base URL).
 inline constexpr char kOrderQueryPage[] = "order/query.do";
 inline constexpr char kVenueLayoutsPage[] = "venue/layouts.do";

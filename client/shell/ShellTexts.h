@@ -8,9 +8,6 @@ inline constexpr char kMainWindowTitle[] = "Quintara 票务售票系统";
 inline constexpr char kTreeShowTip[] = "显示功能菜单";
 inline constexpr char kTreeHideTip[] = "隐藏功能菜单";
 inline constexpr char kFooterText[] = "Quintara 票务售票系统  版权所有";
-// Function targets that open native modules; also the tab names of those modules.
-inline constexpr char kSaleScreenTarget[] = "TicketSale";
-inline constexpr char kSeatAssignTarget[] = "SeatAssign";
 inline constexpr char kSaleScreenTitle[] = "选座售票";
 inline constexpr char kSeatLayoutTarget[] = "SeatLayout";
 inline constexpr char kSeatLayoutTitle[] = "座位图编辑";
@@ -49,6 +46,20 @@ inline constexpr char kExitLinkText[] = "退出";
 // Tab control.
 inline constexpr char kTabCloseIconActive[] = "TAB_CLOSE_ACTIVE";
 inline constexpr char kTabCloseIconInactive[] = "TAB_CLOSE_INACTIVE";
+
+// The debug log's lines about command addresses that do nothing.
+inline constexpr char kWebCommandLogChannel[] = "web command";
+inline constexpr char kWebCommandRefusedFormat[] = "refused, %s: %s";
+inline constexpr char kWebCommandPassedFormat[] = "not taken, the navigation goes on, %s: %s";
+inline constexpr char kWebCommandIgnoredFormat[] = "ignored, %s: %s";
+inline constexpr char kWebCommandTakenFormat[] = "taken, code %d: %s";
+inline constexpr char kWebCommandFromFrame[] = "sent by a frame of the page";
+inline constexpr char kWebCommandFromOtherOrigin[] = "sent by a page of another origin";
+inline constexpr char kWebCommandWithDocumentType[] = "it declares a document type or an entity";
+inline constexpr char kWebCommandNotXml[] = "not XML";
+inline constexpr char kWebCommandNoCode[] = "no code";
+inline constexpr char kWebCommandNoMainView[] = "no main view is active";
+inline constexpr char kWebCommandUnknownCode[] = "unknown code";
 
 // Server page windows.
 inline constexpr char kWaitPageFile[] = "wait.html";

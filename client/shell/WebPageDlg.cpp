@@ -6,12 +6,15 @@
 #include <mutex>
 
 #include "AppFiles.h"
+#include "DebugLog.h"
+#include "MainView.h"
 #include "MSXMLDoc.h"
 #include "ShellMessages.h"
 #include "winlayer/Hooks.h"
 #include "ShellResources.h"
 #include "ShellTexts.h"
 #include "WebCommandTexts.h"
+#include "WebCommands.h"
 #include "afxgdi.h"
 #include "winlayer/Browser.h"
 
@@ -79,17 +82,21 @@ void CWebPageDlg::OnBeforeNavigate(LPDISPATCH pDisp, LPCTSTR szUrl, BOOL* pbCanc
 
 void CWebPageDlg::HandleCommandUrl(LPDISPATCH pDisp, LPCTSTR szUrl, CWnd* pPage, BOOL* pbCancel) {
   std::string address = szUrl ? szUrl : "";
-  std::string text = address;
-  if (StartsWithNoCase(address, kCommandUrlPrefix)) {
-    text = address.substr(sizeof(kCommandUrlPrefix) - 1);
-    for (size_t pos = 0; (pos = text.find(kCommandEscape, pos)) != std::string::npos; pos += sizeof(kCommandEscapeValue) - 1)
-      text.replace(pos, sizeof(kCommandEscape) - 1, kCommandEscapeValue);
-  }
-  if (address == kBlankPageUrl || text == address) {
+  if (address == kBlankPageUrl || !StartsWithNoCase(address, kCommandUrlPrefix)) {
+    // Not a command: the navigation goes ahead.
     if (pbCancel) *pbCancel = FALSE;
     CDHtmlDialog::OnBeforeNavigate(pDisp, szUrl);
     return;
   }
+  std::string text = DecodeCommandText(address.substr(sizeof(kCommandUrlPrefix) - 1));
+  auto refuse = [&](const char* why) {
+    LogTrace(kWebCommandLogChannel, "HandleCommandUrl", 7, kWebCommandRefusedFormat, why, text.c_str());
+    if (pbCancel) *pbCancel = TRUE;
+    CDHtmlDialog::OnBeforeNavigate(pDisp, szUrl);
+  };
+  // Only the page's own document may send one: a frame's command goes nowhere, and the frame
+  // is not let on to an address it cannot show.
+  if (!m_pBrowserApp || pDisp != static_cast<IDispatch*>(m_pBrowserApp)) return refuse(kWebCommandFromFrame);
   // A command address drives the native windows: only a page of the configured server's own
   // origin may send one; from any other page (or before any page is shown) it is dropped.
   std::string trusted;
@@ -99,21 +106,37 @@ void CWebPageDlg::HandleCommandUrl(LPDISPATCH pDisp, LPCTSTR szUrl, CWnd* pPage,
   }
   CString current;
   GetCurrentUrl(current);
-  if (trusted.empty() || OriginOf(std::string(current)) != trusted) {
-    if (pbCancel) *pbCancel = TRUE;
-    CDHtmlDialog::OnBeforeNavigate(pDisp, szUrl);
-    return;
-  }
+  if (trusted.empty() || OriginOf(std::string(current)) != trusted) return refuse(kWebCommandFromOtherOrigin);
   CMSXMLDoc doc;
-  if (!doc.LoadXML(text)) return;
+  switch (LoadCommandXml(doc, text)) {
+    case CommandXml::Refused: return refuse(kWebCommandWithDocumentType);
+    case CommandXml::NotXml:
+      // As for any address the page cannot use: the browser goes on with it.
+      LogTrace(kWebCommandLogChannel, "HandleCommandUrl", 7, kWebCommandPassedFormat, kWebCommandNotXml, text.c_str());
+      return;
+    case CommandXml::Loaded: break;
+  }
   std::string codeText;
   if (!doc.GetNodeText(kCommandCodePath, &codeText)) {
+    LogTrace(kWebCommandLogChannel, "HandleCommandUrl", 7, kWebCommandPassedFormat, kWebCommandNoCode, text.c_str());
     CDHtmlDialog::OnBeforeNavigate(pDisp, szUrl);
     return;
   }
   int code = std::atoi(codeText.c_str());
   if (code == WEB_CMD_CLOSE_PAGE) {
-    OnOK();
+    ClosePage();
+  } else if (code == WEB_CMD_OPEN_LAYOUT_COMPOSED) {
+    // The main frame's active view opens it; the sending page hides itself.
+    auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, AfxGetMainWnd());
+    auto* view = frame ? DYNAMIC_DOWNCAST(CMainView, frame->GetActiveView()) : nullptr;
+    if (!view) {
+      LogTrace(kWebCommandLogChannel, "HandleCommandUrl", 7, kWebCommandPassedFormat, kWebCommandNoMainView,
+                     text.c_str());
+      return;
+    }
+    auto* posted = new std::string(text);
+    if (!view->PostMessage(WM_WEB_COMMAND, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(posted))) delete posted;
+    if (pPage) pPage->ShowWindow(SW_HIDE);
   } else if (CWnd* parent = pPage ? pPage->GetParent() : nullptr) {
     // The receiver owns the text; a vanished receiver's dropper frees it.
     auto* posted = new std::string(text);
@@ -121,6 +144,33 @@ void CWebPageDlg::HandleCommandUrl(LPDISPATCH pDisp, LPCTSTR szUrl, CWnd* pPage,
   }
   if (pbCancel) *pbCancel = TRUE;
   CDHtmlDialog::OnBeforeNavigate(pDisp, szUrl);
+}
+
+void CWebPageDlg::ClosePage() {
+  // Called from the browser's event: the window goes once the event has returned.
+  if (m_freeWhenClosed) {
+    PostMessage(WM_CLOSE);
+    return;
+  }
+  OnOK();
+  if (CWnd* parent = GetParent(); parent && DYNAMIC_DOWNCAST(CMainView, parent))
+    parent->PostMessage(WM_CLOSE_MODULE_TAB, CLOSE_CURRENT_TAB, reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CWebPageDlg::OnOK() {
+  if (!m_freeWhenClosed) return CDHtmlDialog::OnOK();
+  UpdateData(TRUE);
+  DestroyWindow();
+}
+
+void CWebPageDlg::OnCancel() {
+  if (!m_freeWhenClosed) return CDHtmlDialog::OnCancel();
+  DestroyWindow();
+}
+
+void CWebPageDlg::PostNcDestroy() {
+  CDHtmlDialog::PostNcDestroy();
+  if (m_freeWhenClosed) delete this;
 }
 
 void CWebPageDlg::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {

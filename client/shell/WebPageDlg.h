@@ -21,13 +21,24 @@ class CWebPageDlg : public CDHtmlDialog {
   // The configured server's base URL: only its own pages may send command addresses.
   static void SetServerOrigin(const std::string& serverUrl);
   static std::string OriginOf(const std::string& url);
+  // A free page (the popup of a command): closing it destroys the window and frees the object.
+  void FreeWhenClosed() { m_freeWhenClosed = true; }
+  bool FreedWhenClosed() const { return m_freeWhenClosed; }
 
   HRESULT ShowContextMenu(DWORD dwID, POINT* ppt, IUnknown* pcmdtReserved, IDispatch* pdispReserved) override;
   HRESULT GetHostInfo(DWORD* pdwFlags) override;
 
  protected:
+  void OnOK() override;
+  void OnCancel() override;
+  void PostNcDestroy() override;
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // Code 0: the page ends as by its OK button; a tab page's tab closes, a free page goes.
+  void ClosePage();
+  bool m_freeWhenClosed = false;
 };
 
 class CWebPopupDlg : public CDHtmlDialog {

@@ -96,6 +96,30 @@ TEST_F(PageWindowsTest, CloseCommandEndsThePageAndPostsNothing) {
   page.DestroyWindow();
 }
 
+// Code 4 goes to the main frame's active main view; with none, nothing is posted, the page
+// stays visible and the navigation goes on (the browser shows what it can of the address).
+TEST_F(PageWindowsTest, AComposedLayoutCommandWithoutAMainViewGoesOnAsANavigation) {
+  CWebPageDlg page;
+  ASSERT_TRUE(page.Create(IDD_WEB_PAGE, &parent_));
+  page.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(WaitForDocument(page.m_hWnd, 1));  // the dialog's own blank page
+  page.Navigate(server_.Url("/boxoffice/page.do").c_str());
+  ASSERT_TRUE(WaitForDocument(page.m_hWnd, 2));
+  std::string composed = std::string(kCommandUrlPrefix) + "<cmd><code>4</code><layout key=\"A01\"/></cmd>";
+  ASSERT_TRUE(winlayer::browser::ClickLink(page.m_hWnd, SellLink()));
+  winlayer::PumpPending();
+  page.Navigate(composed.c_str());
+  ASSERT_TRUE(WaitForDocument(page.m_hWnd, 3));
+  winlayer::PumpPending();
+  ASSERT_EQ(1u, parent_.received.size());  // the sale command only
+  EXPECT_TRUE(page.IsWindowVisible());
+  winlayer::browser::PageState state;
+  winlayer::browser::GetPageState(page.m_hWnd, &state);
+  EXPECT_EQ(composed, state.url);
+  EXPECT_FALSE(state.error.empty());
+  page.DestroyWindow();
+}
+
 TEST_F(PageWindowsTest, PopupOpensAtItsSizeWithItsCaptionAndLoadsCommandsAsPages) {
   CWebPopupDlg popup(&parent_);
   popup.m_url = server_.Url("/boxoffice/page.do").c_str();

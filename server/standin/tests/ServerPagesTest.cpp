@@ -107,7 +107,11 @@ TEST_F(ServerPagesTest, OperatorsAreOfferedAndServedOnlyTheirOwnFunctions) {
     ASSERT_FALSE(session.empty());
     auto home = Get(kHomePagePath, session);
     ASSERT_TRUE(home);
-    std::string html = standin::DecodeText(home->body, server_.GetCodePage());
+    std::string page = standin::DecodeText(home->body, server_.GetCodePage());
+    // The function list; the sessions and the test page follow it.
+    size_t list = page.find("<ul id=\"functions\">");
+    ASSERT_NE(std::string::npos, list);
+    std::string html = page.substr(list, page.find("</ul>", list) - list);
     std::vector<std::string> offered;
     for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
       size_t start = at + 6;
