@@ -86,7 +86,7 @@ inline constexpr char kKeyCategoryList[] = "&cats=";
 inline constexpr char kKeyQuantityList[] = "&qty=";
 inline constexpr char kKeyAssignValue[] = "&value=";
 inline constexpr char kFormCategories[] = "cats";
-inline constexpr char kFormQuantities[] = "qty";
+inline constexpr char kFormAssignQuantities[] = "qty";
 inline constexpr char kFormAssignValue[] = "value";
 // The pre-check's answers: the message text of its reply.
 inline constexpr char kCheckAnswerAsk[] = "待确认";
@@ -144,7 +144,7 @@ static_assert(assign_protocol_detail::Joins(kQueryKeyText, "&", kFormQueryText) 
 static_assert(assign_protocol_detail::Joins(kKeyRecord, "&", kFormRecord) &&
               assign_protocol_detail::Joins(kKeyAssignRecord, "", kFormRecord) &&
               assign_protocol_detail::Joins(kKeyCategoryList, "&", kFormCategories) &&
-              assign_protocol_detail::Joins(kKeyQuantityList, "&", kFormQuantities) &&
+              assign_protocol_detail::Joins(kKeyQuantityList, "&", kFormAssignQuantities) &&
               assign_protocol_detail::Joins(kKeyAssignValue, "&", kFormAssignValue) &&
               assign_protocol_detail::Joins(kKeySeatList, "&", kFormIds));
 static_assert(assign_protocol_detail::Length(kTagQueryFirstLoad) == 9 && assign_protocol_detail::Length(kTagQuerySearch) == 11);

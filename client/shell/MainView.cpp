@@ -21,6 +21,7 @@
 #include "ShellTexts.h"
 #include "SkinImages.h"
 #include "StartupTexts.h"
+#include "SeatAssignDlg.h"
 #include "TicketSaleDlg.h"
 #include "VenueTexts.h"
 #include "WebCommandTexts.h"
@@ -175,7 +176,12 @@ void CMainView::OnFunctionTreeOpen(NMHDR*, LRESULT* pResult) {
     if (sale && created) sale->PickSession();
     return;
   }
-  if (target == kSeatAssignTarget) return;
+  if (target == kSeatAssignTarget) {
+    bool created = false;
+    auto* assign = dynamic_cast<CSeatAssignDlg*>(OpenModuleTab(target.c_str(), title, new CSeatAssignDlg, false, &created));
+    if (assign && created) assign->PickSession();
+    return;
+  }
   if (target.compare(0, sizeof(kHttpScheme) - 1, kHttpScheme) != 0) target = ServerUrl() + kPathSeparator + target;
   HandCookieToBrowser();
   if (m_tabs.OpenPage(target.c_str(), title, nullptr, 0)) return;
@@ -237,6 +243,7 @@ void CMainView::RecalcLayout() {
   if (::IsWindow(m_tabs.TabCtrl().m_hWnd)) {
     CWnd* module = ActiveModule();
     if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->FitToParent();
+    else if (auto* assign = DYNAMIC_DOWNCAST(CSeatAssignDlg, module)) assign->FitToParent();
     else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->FitToParent();
     else if (auto* levels = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, module)) levels->FitToParent();
     else if (auto* seats = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, module)) seats->FitToParent();
@@ -284,6 +291,7 @@ LRESULT CMainView::RefreshActiveTab(WPARAM, LPARAM) {
   }
   CWnd* module = ActiveModule();
   if (auto* sale = DYNAMIC_DOWNCAST(CTicketSaleDlg, module)) sale->Reload();
+  else if (auto* assign = DYNAMIC_DOWNCAST(CSeatAssignDlg, module)) assign->Reload();
   else if (auto* layout = DYNAMIC_DOWNCAST(CSeatLayoutDlg, module)) layout->Reload();
   else if (auto* levels = DYNAMIC_DOWNCAST(CPriceLevelMapDlg, module)) levels->Reload();
   else if (auto* seats = DYNAMIC_DOWNCAST(CSessionSeatMapDlg, module)) seats->Reload();

@@ -232,7 +232,7 @@ void AddAssignService(StandInServer& server) {
                   if (!record) return TextReply(Message(kNoRecord));
                   std::string why;
                   bool free = data->CheckQuantities(*record, Pieces(FormValue(request, kFormCategories)),
-                                                    Pieces(FormValue(request, kFormQuantities)), false, &why);
+                                                    Pieces(FormValue(request, kFormAssignQuantities)), false, &why);
                   return TextReply(Message(free ? kCheckAnswerAsk : kCheckAnswerRefused));
                 }));
   server.Handle(kAssignSeatsPath, guarded([data](const Request& request) {
@@ -248,7 +248,7 @@ void AddAssignService(StandInServer& server) {
                   if (!record) return TextReply(Message(kNoRecord));
                   std::string message;
                   data->AssignQuantities(*record, Pieces(FormValue(request, kFormCategories)),
-                                         Pieces(FormValue(request, kFormQuantities)), FormValue(request, kFormAssignValue),
+                                         Pieces(FormValue(request, kFormAssignQuantities)), FormValue(request, kFormAssignValue),
                                          &message);
                   return TextReply(Message(message));
                 }));

@@ -238,10 +238,9 @@ TEST_F(MainWindow, AfterLoginTheOperatorWorksInTreeTabsAndPages) {
   OpenFromTree(view, "订单查询");
   EXPECT_EQ(2u, view->m_tabs.PageCount());
   EXPECT_EQ(orders, ActiveName(view));
-  // Groups open no page, nor does the seat-assignment entry yet (the sale screen's entry opens
-  // its module: the sale screen's own test).
+  // Groups open no page (the sale screen's and the seat assignment's entries open their modules:
+  // their own tests).
   OpenFromTree(view, "售票管理");
-  OpenFromTree(view, "座位分配");
   EXPECT_EQ(2u, view->m_tabs.PageCount());
 
   // Three tabs; the close button of the last (current) one leaves the one before it selected.
